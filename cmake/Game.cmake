@@ -1,0 +1,36 @@
+# Lays out the runnable game folder: programs at the top, shared libraries in DLL/,
+# found through RPATH $ORIGIN/DLL. `cmake --install` produces the same shape.
+set(VLM_GAME_DIR ${CMAKE_BINARY_DIR}/game)
+set(VLM_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
+file(MAKE_DIRECTORY ${VLM_GAME_DIR}/DLL)
+
+# A program of the game folder (VLMClient, VLMUpdater).
+function(vlm_game_program target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VLM_GAME_DIR}
+    BUILD_RPATH "\$ORIGIN/DLL"
+    INSTALL_RPATH "\$ORIGIN/DLL")
+  install(TARGETS ${target} RUNTIME DESTINATION .)
+endfunction()
+
+# A shared library of the game folder's DLL/ (Graphic, packager, socket).
+function(vlm_game_library target)
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${VLM_GAME_DIR}/DLL
+    BUILD_RPATH "\$ORIGIN"
+    INSTALL_RPATH "\$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION DLL)
+endfunction()
+
+# A developer tool (zpk, contentgen): built beside the game folder, using its libraries.
+function(vlm_tool target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VLM_TOOLS_DIR}
+    BUILD_RPATH "${VLM_GAME_DIR}/DLL")
+endfunction()
+
+# Files of the game folder that come straight from the source tree.
+function(vlm_game_files)
+  configure_file(${PROJECT_SOURCE_DIR}/common/Velmora.ini ${VLM_GAME_DIR}/Velmora.ini COPYONLY)
+  install(FILES ${PROJECT_SOURCE_DIR}/common/Velmora.ini DESTINATION .)
+endfunction()
