@@ -1,0 +1,18 @@
+// HTTP downloads to a file: one blocking GET, always fetched from the server, written to a temporary file
+// beside the destination and renamed over it only when the whole body arrived with a 2xx status.
+// Called by utils_download_file (the client's server address file) and by the updater's update pass.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Called after each piece of the body: the announced length (0 when the server does not announce it)
+// and the bytes received so far.
+using http_progress = std::function<void(uint64_t length, uint64_t received)>;
+
+// Downloads `url` (http or https; redirects followed, at most 5) to the file `path`. True when the body
+// was complete and the status 2xx; otherwise false, and `path` is left as it was (no partial or temporary
+// file remains). Gives up when connecting takes over 10 s or no byte arrives for 60 s.
+bool http_download(std::string_view url, const std::string& path, const http_progress& progress);
