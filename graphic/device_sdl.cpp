@@ -1,0 +1,546 @@
+// device_sdl.cpp: the SDL_Renderer implementation of the device layer, used by the game.
+// Draws the library's Direct3D-shaped calls with SDL_RenderGeometry: managed textures keep a
+// memory copy from which SDL textures are (re)built, vertex buffers are memory, and each
+// DrawPrimitive converts its vertices at once into a pending batch that is sent as one
+// SDL_RenderGeometry call per run of equal texture and blend mode. Works on any SDL render
+// driver: GPU where SDL finds one, SDL's software renderer headless.
+#include "device_sdl.h"
+#include "graphic.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+struct SdlTexture {
+    uint32_t width = 0, height = 0;
+    Format format = FMT_A8R8G8B8;
+    int32_t pitch = 0;
+    std::vector<uint8_t> copy; // the managed copy: exactly what the library wrote
+    SDL_Texture* texture = nullptr;
+    // Additive (ONE, ONE) blending would add the colour of fully transparent texels, which the
+    // alpha test discards; a variant with those texels black stands in for it, made on demand.
+    bool has_clear_colour = false;
+    SDL_Texture* additive = nullptr;
+};
+
+struct SdlBuffer {
+    std::vector<uint8_t> bytes;
+};
+
+Uint32 sdl_format(Format f) {
+    return f == FMT_A4R4G4B4 ? SDL_PIXELFORMAT_ARGB4444 : SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool same_vertex(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b) {
+    return a.x == b.x && a.y == b.y && a.colour == b.colour && a.u == b.u && a.v == b.v;
+}
+
+// Creates the renderer for the presentation parameters: desktop full screen with vertical
+// retrace, or windowed presenting at once; the 640x480 picture is scaled and letterboxed.
+SDL_Renderer* create_renderer(SDL_Window* window, const PresentParams& p, bool accelerated) {
+    // Naming a render driver through the hint turns batching off unless it is asked for.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (!p.windowed) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Uint32 flags = accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    if (p.presentation_interval == PRESENT_INTERVAL_ONE) flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags);
+    if (!r) return nullptr;
+    SDL_RenderSetLogicalSize(r, int(p.width), int(p.height));
+    return r;
+}
+
+class SdlDevice final : public Device {
+  public:
+    SdlDevice(SDL_Window* window, SDL_Renderer* renderer, bool accelerated)
+        : window_(window), renderer_(renderer), accelerated_(accelerated) {
+        SDL_AddEventWatch(&SdlDevice::on_event, this);
+        probe_custom_blend();
+    }
+    ~SdlDevice() override {
+        SDL_DelEventWatch(&SdlDevice::on_event, this);
+        destroy_sdl_textures();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+    }
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    void simulate_loss() { lost_ = true; }
+
+    HRESULT test_cooperative_level() override { return lost_ || !renderer_ ? D3DERR_DEVICENOTRESET : D3D_OK; }
+
+    HRESULT reset(const PresentParams& params) override {
+        discard_batch();
+        destroy_sdl_textures();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = create_renderer(window_, params, accelerated_);
+        if (!renderer_) return D3DERR_NOTAVAILABLE;
+        probe_custom_blend();
+        for (auto& [id, t] : textures_)
+            if (!build_sdl_texture(t)) return E_OUTOFMEMORY;
+        lost_ = false;
+        in_scene_ = false;
+        return D3D_OK;
+    }
+
+    HRESULT clear(uint32_t flags, uint32_t colour, float, uint32_t) override {
+        if (lost_ || !renderer_) return D3D_OK;
+        flush();
+        if (flags & CLEAR_TARGET) {
+            SDL_SetRenderDrawColor(renderer_, Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour),
+                                   Uint8(colour >> 24));
+            SDL_RenderClear(renderer_);
+        }
+        return D3D_OK;
+    }
+    HRESULT begin_scene() override {
+        if (in_scene_) return D3DERR_INVALIDCALL;
+        in_scene_ = true;
+        return D3D_OK;
+    }
+    HRESULT end_scene() override {
+        if (!in_scene_) return D3DERR_INVALIDCALL;
+        flush();
+        in_scene_ = false;
+        return D3D_OK;
+    }
+    HRESULT present() override {
+        if (lost_ || !renderer_) {
+            discard_batch();
+            return D3DERR_DEVICELOST;
+        }
+        flush();
+        SDL_RenderPresent(renderer_);
+        return D3D_OK;
+    }
+
+    HRESULT create_texture(uint32_t width, uint32_t height, uint32_t levels, uint32_t, Format format,
+                           Pool pool, TextureId* out) override {
+        if (!out || width == 0 || height == 0 || levels > 1 || pool != POOL_MANAGED ||
+            (format != FMT_A8R8G8B8 && format != FMT_A4R4G4B4))
+            return D3DERR_INVALIDCALL;
+        if (renderer_) {
+            SDL_RendererInfo info;
+            if (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                ((info.max_texture_width && width > uint32_t(info.max_texture_width)) ||
+                 (info.max_texture_height && height > uint32_t(info.max_texture_height))))
+                return D3DERR_INVALIDCALL;
+        }
+        if (width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
+        SdlTexture t;
+        t.width = width;
+        t.height = height;
+        t.format = format;
+        t.pitch = int32_t(width * bytes_per_pixel(format));
+        try {
+            t.copy.assign(size_t(t.pitch) * height, 0);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        // While lost there is no SDL texture to make; Reset builds it from the copy.
+        if (renderer_ && !lost_ && !build_sdl_texture(t)) return D3DERR_OUTOFVIDEOMEMORY;
+        *out = next_id_++;
+        textures_.emplace(*out, std::move(t));
+        return D3D_OK;
+    }
+    HRESULT get_level_desc(TextureId id, uint32_t level, uint32_t* width, uint32_t* height) override {
+        auto it = textures_.find(id);
+        if (it == textures_.end() || level != 0 || !width || !height) return D3DERR_INVALIDCALL;
+        *width = it->second.width;
+        *height = it->second.height;
+        return D3D_OK;
+    }
+    HRESULT lock_rect(TextureId id, uint32_t level, LockedRect* out, uint32_t) override {
+        auto it = textures_.find(id);
+        if (it == textures_.end() || level != 0 || !out) return D3DERR_INVALIDCALL;
+        out->pitch = it->second.pitch;
+        out->bits = it->second.copy.data();
+        return D3D_OK;
+    }
+    HRESULT unlock_rect(TextureId id, uint32_t level) override {
+        auto it = textures_.find(id);
+        if (it == textures_.end() || level != 0) return D3DERR_INVALIDCALL;
+        SdlTexture& t = it->second;
+        // Draws already batched used the old content.
+        if (batch_texture_ == t.texture || (t.additive && batch_texture_ == t.additive)) flush();
+        t.has_clear_colour = find_clear_colour(t);
+        if (t.additive) {
+            SDL_DestroyTexture(t.additive);
+            t.additive = nullptr;
+        }
+        if (t.texture) SDL_UpdateTexture(t.texture, nullptr, t.copy.data(), t.pitch);
+        return D3D_OK;
+    }
+    void release_texture(TextureId id) override {
+        auto it = textures_.find(id);
+        if (it == textures_.end()) return;
+        if (batch_texture_ && (batch_texture_ == it->second.texture || batch_texture_ == it->second.additive))
+            flush();
+        destroy_sdl_texture(it->second);
+        if (texture_ == id) texture_ = 0;
+        textures_.erase(it);
+    }
+
+    HRESULT create_vertex_buffer(uint32_t length, uint32_t, uint32_t, Pool, BufferId* out) override {
+        if (!out || length == 0) return D3DERR_INVALIDCALL;
+        try {
+            buffers_[next_id_].bytes.assign(length, 0);
+        } catch (const std::bad_alloc&) {
+            buffers_.erase(next_id_);
+            return D3DERR_OUTOFVIDEOMEMORY;
+        }
+        *out = next_id_++;
+        return D3D_OK;
+    }
+    HRESULT lock_vertex_buffer(BufferId id, uint32_t offset, uint32_t, void** data, uint32_t) override {
+        // Draws copy their vertices when issued, so a discard needs no renaming.
+        auto it = buffers_.find(id);
+        if (it == buffers_.end() || !data || offset > it->second.bytes.size()) return D3DERR_INVALIDCALL;
+        *data = it->second.bytes.data() + offset;
+        return D3D_OK;
+    }
+    HRESULT unlock_vertex_buffer(BufferId id) override {
+        return buffers_.count(id) ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    void release_vertex_buffer(BufferId id) override {
+        if (stream_ == id) stream_ = 0;
+        buffers_.erase(id);
+    }
+
+    HRESULT set_texture(uint32_t stage, TextureId id) override {
+        if (stage != 0 || (id && !textures_.count(id))) return D3DERR_INVALIDCALL;
+        texture_ = id;
+        return D3D_OK;
+    }
+    HRESULT set_stream_source(uint32_t stream, BufferId id, uint32_t offset, uint32_t stride) override {
+        if (stream != 0 || (id && !buffers_.count(id))) return D3DERR_INVALIDCALL;
+        stream_ = id;
+        stream_offset_ = offset;
+        stride_ = stride;
+        return D3D_OK;
+    }
+    HRESULT set_fvf(uint32_t fvf) override {
+        fvf_ = fvf;
+        return D3D_OK;
+    }
+    // States the SDL renderer cannot vary (fog, lighting, z, stencil, dither, texture stages)
+    // are accepted at the values of the fixed state table, which match what SDL draws anyway.
+    HRESULT set_render_state(RenderState state, uint32_t value) override {
+        switch (state) {
+        case RS_SRCBLEND:
+            src_blend_ = value;
+            break;
+        case RS_DESTBLEND:
+            dest_blend_ = value;
+            break;
+        case RS_ALPHABLENDENABLE:
+            blend_enabled_ = value != 0;
+            break;
+        case RS_CULLMODE:
+            cull_ = value;
+            break;
+        default:
+            break;
+        }
+        return D3D_OK;
+    }
+    HRESULT set_sampler_state(uint32_t sampler, SamplerState state, uint32_t value) override {
+        if (sampler != 0) return D3DERR_INVALIDCALL;
+        // SDL has one filter per texture: magnification decides, as the sprites are drawn 1:1
+        // or enlarged.
+        if (state == SAMP_MAGFILTER) {
+            const SDL_ScaleMode mode = value == TEXF_LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+            if (mode != scale_mode_) {
+                flush();
+                scale_mode_ = mode;
+                for (auto& [id, t] : textures_) {
+                    if (t.texture) SDL_SetTextureScaleMode(t.texture, mode);
+                    if (t.additive) SDL_SetTextureScaleMode(t.additive, mode);
+                }
+            }
+        }
+        return D3D_OK;
+    }
+    HRESULT set_texture_stage_state(uint32_t stage, TextureStageState, uint32_t) override {
+        return stage == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+
+    HRESULT draw_primitive(PrimitiveType type, uint32_t start, uint32_t count) override;
+
+  private:
+    static int SDLCALL on_event(void* self, SDL_Event* event) {
+        if (event->type == SDL_RENDER_DEVICE_RESET) static_cast<SdlDevice*>(self)->lost_ = true;
+        return 0;
+    }
+
+    void probe_custom_blend() {
+        custom_add_ =
+            SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        custom_ok_ = renderer_ && SDL_SetRenderDrawBlendMode(renderer_, custom_add_) == 0;
+        if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        draw_blend_ = SDL_BLENDMODE_BLEND;
+    }
+
+    static bool find_clear_colour(const SdlTexture& t) {
+        const size_t n = size_t(t.width) * t.height;
+        if (t.format == FMT_A4R4G4B4) {
+            const auto* p = reinterpret_cast<const uint16_t*>(t.copy.data());
+            for (size_t i = 0; i < n; ++i)
+                if ((p[i] & 0xF000u) == 0 && (p[i] & 0x0FFFu) != 0) return true;
+        } else {
+            const auto* p = reinterpret_cast<const uint32_t*>(t.copy.data());
+            for (size_t i = 0; i < n; ++i)
+                if ((p[i] & 0xFF000000u) == 0 && (p[i] & 0x00FFFFFFu) != 0) return true;
+        }
+        return false;
+    }
+
+    SDL_Texture* make_sdl_texture(const SdlTexture& t, const void* pixels) {
+        SDL_Texture* tex = SDL_CreateTexture(renderer_, sdl_format(t.format), SDL_TEXTUREACCESS_STATIC,
+                                             int(t.width), int(t.height));
+        if (!tex) return nullptr;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, scale_mode_);
+        SDL_UpdateTexture(tex, nullptr, pixels, t.pitch);
+        return tex;
+    }
+
+    bool build_sdl_texture(SdlTexture& t) {
+        t.texture = make_sdl_texture(t, t.copy.data());
+        t.has_clear_colour = t.texture && find_clear_colour(t);
+        return t.texture != nullptr;
+    }
+
+    SDL_Texture* additive_texture(SdlTexture& t) {
+        if (!t.has_clear_colour) return t.texture;
+        if (!t.additive) {
+            std::vector<uint8_t> masked = t.copy;
+            const size_t n = size_t(t.width) * t.height;
+            if (t.format == FMT_A4R4G4B4) {
+                auto* p = reinterpret_cast<uint16_t*>(masked.data());
+                for (size_t i = 0; i < n; ++i)
+                    if ((p[i] & 0xF000u) == 0) p[i] = 0;
+            } else {
+                auto* p = reinterpret_cast<uint32_t*>(masked.data());
+                for (size_t i = 0; i < n; ++i)
+                    if ((p[i] & 0xFF000000u) == 0) p[i] = 0;
+            }
+            t.additive = make_sdl_texture(t, masked.data());
+            if (!t.additive) return t.texture;
+        }
+        return t.additive;
+    }
+
+    void destroy_sdl_texture(SdlTexture& t) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.additive) SDL_DestroyTexture(t.additive);
+        t.texture = t.additive = nullptr;
+    }
+    void destroy_sdl_textures() {
+        for (auto& [id, t] : textures_)
+            destroy_sdl_texture(t);
+    }
+
+    void discard_batch() {
+        batch_vertices_.clear();
+        batch_indices_.clear();
+        batch_texture_ = nullptr;
+        prev_count_ = 0;
+    }
+
+    void flush() {
+        if (!batch_indices_.empty() && renderer_) {
+            if (batch_texture_) {
+                SDL_SetTextureBlendMode(batch_texture_, batch_blend_);
+            } else if (draw_blend_ != batch_blend_) {
+                SDL_SetRenderDrawBlendMode(renderer_, batch_blend_);
+                draw_blend_ = batch_blend_;
+            }
+            SDL_RenderGeometry(renderer_, batch_texture_, batch_vertices_.data(), int(batch_vertices_.size()),
+                               batch_indices_.data(), int(batch_indices_.size()));
+        }
+        discard_batch();
+    }
+
+    // The SDL blend mode of the current blend states; additive falls back to SDL's own additive
+    // mode where the renderer refuses custom modes.
+    bool current_blend(SDL_BlendMode* mode, bool* additive) const {
+        *additive = false;
+        if (!blend_enabled_) {
+            *mode = SDL_BLENDMODE_NONE;
+        } else if (src_blend_ == BLEND_SRCALPHA && dest_blend_ == BLEND_INVSRCALPHA) {
+            *mode = SDL_BLENDMODE_BLEND;
+        } else if (src_blend_ == BLEND_ONE && dest_blend_ == BLEND_ONE) {
+            *mode = custom_ok_ ? custom_add_ : SDL_BLENDMODE_ADD;
+            *additive = custom_ok_;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Index of a vertex in the batch: shared with the previous triangle when equal, so that
+    // quads stay recognisable as quads to SDL's software renderer.
+    int batch_index(const s_graphic_vertex2D& v) {
+        for (int i = 0; i < prev_count_; ++i)
+            if (same_vertex(prev_src_[i], v)) return prev_idx_[i];
+        SDL_Vertex out;
+        // Direct3D puts pixel centres on integer coordinates, SDL half a pixel further.
+        out.position = SDL_FPoint{v.x + 0.5f, v.y + 0.5f};
+        out.color =
+            SDL_Color{Uint8(v.colour >> 16), Uint8(v.colour >> 8), Uint8(v.colour), Uint8(v.colour >> 24)};
+        out.tex_coord = SDL_FPoint{v.u, v.v};
+        batch_vertices_.push_back(out);
+        return int(batch_vertices_.size() - 1);
+    }
+
+    void add_triangle(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b, const s_graphic_vertex2D& c,
+                      bool additive) {
+        // Back faces are culled as the state asks: counter-clockwise on screen by default.
+        const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (cross == 0.0f || (cull_ == CULL_CCW && cross < 0.0f) || (cull_ == CULL_CW && cross > 0.0f))
+            return;
+        // The alpha test drops pixels of alpha 0; with (ONE, ONE) blending nothing else would.
+        if (additive && (a.colour >> 24) == 0 && (b.colour >> 24) == 0 && (c.colour >> 24) == 0) return;
+        const int ia = batch_index(a), ib = batch_index(b), ic = batch_index(c);
+        batch_indices_.push_back(ia);
+        batch_indices_.push_back(ib);
+        batch_indices_.push_back(ic);
+        prev_src_[0] = a, prev_src_[1] = b, prev_src_[2] = c;
+        prev_idx_[0] = ia, prev_idx_[1] = ib, prev_idx_[2] = ic;
+        prev_count_ = 3;
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool accelerated_;
+    bool lost_ = false;
+    bool in_scene_ = false;
+    uint32_t next_id_ = 1;
+    std::map<TextureId, SdlTexture> textures_;
+    std::map<BufferId, SdlBuffer> buffers_;
+
+    TextureId texture_ = 0;
+    BufferId stream_ = 0;
+    uint32_t stream_offset_ = 0, stride_ = 0;
+    uint32_t fvf_ = 0;
+    uint32_t src_blend_ = BLEND_SRCALPHA, dest_blend_ = BLEND_INVSRCALPHA;
+    bool blend_enabled_ = true;
+    uint32_t cull_ = CULL_CCW;
+    SDL_ScaleMode scale_mode_ = SDL_ScaleModeNearest;
+    SDL_BlendMode custom_add_ = SDL_BLENDMODE_ADD;
+    bool custom_ok_ = false;
+    SDL_BlendMode draw_blend_ = SDL_BLENDMODE_BLEND;
+
+    std::vector<SDL_Vertex> batch_vertices_;
+    std::vector<int> batch_indices_;
+    SDL_Texture* batch_texture_ = nullptr;
+    SDL_BlendMode batch_blend_ = SDL_BLENDMODE_BLEND;
+    s_graphic_vertex2D prev_src_[3] = {};
+    int prev_idx_[3] = {};
+    int prev_count_ = 0;
+};
+
+HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t count) {
+    if (lost_ || !renderer_) return D3D_OK; // a lost device swallows draws, as Direct3D does
+    if (!in_scene_ || fvf_ != FVF_VERTEX2D || stride_ != VERTEX2D_STRIDE || count == 0)
+        return D3DERR_INVALIDCALL;
+    if (type != PT_TRIANGLESTRIP && type != PT_TRIANGLELIST) return D3DERR_INVALIDCALL;
+    auto buffer = buffers_.find(stream_);
+    if (buffer == buffers_.end()) return D3DERR_INVALIDCALL;
+    const uint64_t needed = type == PT_TRIANGLESTRIP ? uint64_t(count) + 2 : uint64_t(count) * 3;
+    const std::vector<uint8_t>& bytes = buffer->second.bytes;
+    if (stream_offset_ + (uint64_t(start) + needed) * VERTEX2D_STRIDE > bytes.size())
+        return D3DERR_INVALIDCALL;
+
+    SDL_BlendMode blend;
+    bool additive;
+    if (!current_blend(&blend, &additive)) return D3DERR_INVALIDCALL;
+    SDL_Texture* texture = nullptr;
+    if (texture_) {
+        SdlTexture& t = textures_.at(texture_);
+        texture = additive ? additive_texture(t) : t.texture;
+    }
+    if (texture != batch_texture_ || blend != batch_blend_) {
+        flush();
+        batch_texture_ = texture;
+        batch_blend_ = blend;
+    }
+
+    const auto* v = reinterpret_cast<const s_graphic_vertex2D*>(bytes.data() + stream_offset_) + start;
+    if (type == PT_TRIANGLELIST) {
+        for (uint32_t i = 0; i < count; ++i, v += 3)
+            add_triangle(v[0], v[1], v[2], additive);
+    } else {
+        // Odd triangles of a strip swap their first two vertices to keep the winding.
+        for (uint32_t i = 0; i < count; ++i)
+            if (i % 2 == 0)
+                add_triangle(v[i], v[i + 1], v[i + 2], additive);
+            else
+                add_triangle(v[i + 1], v[i], v[i + 2], additive);
+    }
+    return D3D_OK;
+}
+
+class SdlContext final : public Context {
+  public:
+    HRESULT get_adapter_display_format(Format* format) override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return D3DERR_NOTAVAILABLE;
+        *format = SDL_BITSPERPIXEL(mode.format) == 16 ? FMT_R5G6B5 : FMT_X8R8G8B8;
+        return D3D_OK;
+    }
+    // The hardware device type stands for a GPU render driver, which the dummy video driver
+    // (headless) cannot host.
+    HRESULT check_device_type(DeviceType type, Format, Format, bool) override {
+        if (type == DEVTYPE_REF) return D3D_OK;
+        const char* video = SDL_GetCurrentVideoDriver();
+        if (video && std::strcmp(video, "dummy") == 0) return D3DERR_NOTAVAILABLE;
+        for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED))
+                return D3D_OK;
+        }
+        return D3DERR_NOTAVAILABLE;
+    }
+    // Hardware vertex processing on the hardware type asks for a GPU renderer; the fallback asks
+    // for SDL's software renderer.
+    HRESULT create_device(DeviceType type, void* window, uint32_t behaviour, const PresentParams& params,
+                          std::unique_ptr<Device>* out) override {
+        if (!window || !out) return D3DERR_INVALIDCALL;
+        const bool accelerated = type == DEVTYPE_HAL && behaviour == CREATE_HARDWARE_VERTEXPROCESSING;
+        SDL_Window* w = static_cast<SDL_Window*>(window);
+        SDL_Renderer* r = create_renderer(w, params, accelerated);
+        if (!r) return D3DERR_NOTAVAILABLE;
+        *out = std::make_unique<SdlDevice>(w, r, accelerated);
+        return D3D_OK;
+    }
+    // SDL converts formats its renderer lacks, so both texture formats are always available.
+    HRESULT check_device_format(DeviceType, Format, uint32_t, uint32_t, Format format) override {
+        return format == FMT_A8R8G8B8 || format == FMT_A4R4G4B4 ? D3D_OK : D3DERR_NOTAVAILABLE;
+    }
+    ~SdlContext() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
+} // namespace
+
+SDL_Renderer* sdl_device_renderer(Device* device) {
+    auto* d = dynamic_cast<SdlDevice*>(device);
+    return d ? d->renderer() : nullptr;
+}
+
+void sdl_device_simulate_loss(Device* device) {
+    if (auto* d = dynamic_cast<SdlDevice*>(device)) d->simulate_loss();
+}
+
+std::unique_ptr<Context> create_sdl_context() {
+    // The context holds one reference on SDL's video subsystem for the library's lifetime.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    return std::make_unique<SdlContext>();
+}
+
+} // namespace gfx
