@@ -18,6 +18,14 @@
 namespace packager {
 namespace {
 
+// The fuzz target skips the header and table CRCs so that mutated inputs reach the record checks
+// behind them; every bounds check stays on. Never defined in the game's builds.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kCheckHeaderCrcs = false;
+#else
+constexpr bool kCheckHeaderCrcs = true;
+#endif
+
 uint16_t get_u16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
 }
@@ -41,7 +49,7 @@ void put_u64(uint8_t* p, uint64_t v) {
 
 // A slot counts only when its own CRC holds; a torn slot write therefore falls back to the other one.
 bool decode_slot(const uint8_t* p, s_slot& slot) {
-    if (crc32_update(0, p, kSlotSize - 4) != get_u32(p + kSlotSize - 4)) return false;
+    if (kCheckHeaderCrcs && crc32_update(0, p, kSlotSize - 4) != get_u32(p + kSlotSize - 4)) return false;
     slot.table_offset = get_u64(p);
     slot.table_size = get_u32(p + 8);
     slot.entry_count = get_u32(p + 12);
@@ -63,7 +71,8 @@ int32_t read_table(int fd, const s_slot& slot, s_archive& archive) {
 
     std::vector<uint8_t> table(slot.table_size);
     if (!pread_all(fd, table.data(), table.size(), slot.table_offset)) return PACKAGER_INVALID_ARCHIVE;
-    if (crc32_update(0, table.data(), table.size()) != slot.table_crc) return PACKAGER_INVALID_ARCHIVE;
+    if (kCheckHeaderCrcs && crc32_update(0, table.data(), table.size()) != slot.table_crc)
+        return PACKAGER_INVALID_ARCHIVE;
 
     std::vector<packager_entry> entries(slot.entry_count);
     std::vector<uint64_t> offsets(slot.entry_count);

@@ -94,11 +94,25 @@ TEST_F(packager, ResultTexts) {
 }
 
 TEST_F(packager, Crc32MatchesTheStandardCheckValue) {
-    const char* text = "123456789";
-    EXPECT_EQ(packager_crc32(0, text, 9), 0xCBF43926u);
-    const bytes b = random_bytes(1001, 9); // odd length: the eight-byte loop and the tail meet
-    EXPECT_EQ(packager_crc32(packager_crc32(0, b.data(), 500), b.data() + 500, 501),
-              packager_crc32(0, b.data(), 1001));
+    EXPECT_EQ(packager_crc32(0, "123456789", 9), 0xCBF43926u);
+    // Bit by bit, the definition itself; the library's fast paths must agree at every length and
+    // alignment (short inputs, the 64-byte folding, its 16-byte tail, the table-driven remainder).
+    auto reference = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        while (n--) {
+            c ^= *p++;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+        return ~c;
+    };
+    const bytes b = random_bytes(5000, 9);
+    for (size_t offset = 0; offset < 16; offset += 5)
+        for (size_t n : {0, 1, 7, 8, 15, 16, 63, 64, 65, 79, 80, 127, 128, 129, 200, 1000, 4096, 4984})
+            EXPECT_EQ(packager_crc32(0, b.data() + offset, n), reference(b.data() + offset, n))
+                << offset << "+" << n;
+    EXPECT_EQ(packager_crc32(packager_crc32(0, b.data(), 1500), b.data() + 1500, 3500),
+              reference(b.data(), 5000));
 }
 
 TEST_F(packager, CreateRefusesBadInput) {
