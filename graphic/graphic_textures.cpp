@@ -105,6 +105,10 @@ bool load_into(TextureSet* s, int32_t slot, const void* block, int32_t size) {
 
 // Runs the stored fill routine into a buffer and uploads it.
 bool fill_texture(TextureSet* s, TextureId id, uint32_t width, uint32_t height, void* user) {
+    uint32_t level_width = 0, level_height = 0;
+    if (failed(s->device->device->get_level_desc(id, 0, &level_width, &level_height)) ||
+        width > level_width || height > level_height)
+        return false;
     const uint32_t bpp = bytes_per_pixel(s->device->texture_format);
     std::vector<uint8_t> buffer;
     try {

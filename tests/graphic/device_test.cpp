@@ -1,0 +1,255 @@
+// Device and frame exports on the recording device: creation, fixed state, results of the
+// frame calls, the lost-device protocol and the small helpers.
+#include "graphic_test_util.h"
+
+using namespace gfx;
+using namespace gfxtest;
+
+namespace {
+
+class DeviceTest : public RecordingTest {};
+
+TEST_F(DeviceTest, InitAppliesTheFixedStateInOrder) {
+    Objects o;
+    ASSERT_EQ(graphic_init(0, o.device, nullptr, 2), 1);
+    // Everything after the format check is the fixed state: 21 render states, 3 sampler
+    // states, 8 texture-stage states and the vertex format.
+    const auto& calls = rec().calls;
+    size_t i = 0;
+    while (i < calls.size() && calls[i].op != Op::check_device_format)
+        ++i;
+    ASSERT_LT(i, calls.size());
+    std::vector<const Call*> state;
+    for (++i; i < calls.size(); ++i)
+        state.push_back(&calls[i]);
+    ASSERT_EQ(state.size(), 33u);
+    const uint32_t render_states[21][2] = {{RS_ALPHATESTENABLE, 1},  {RS_ALPHABLENDENABLE, 1},
+                                           {RS_ALPHAREF, 0},         {RS_ALPHAFUNC, CMP_NOTEQUAL},
+                                           {RS_SRCBLEND, 5},         {RS_DESTBLEND, 6},
+                                           {RS_CULLMODE, CULL_CCW},  {RS_FILLMODE, FILL_SOLID},
+                                           {RS_ZENABLE, 0},          {RS_ZWRITEENABLE, 0},
+                                           {RS_ZFUNC, CMP_ALWAYS},   {RS_STENCILENABLE, 0},
+                                           {RS_CLIPPING, 1},         {RS_CLIPPLANEENABLE, 0},
+                                           {RS_VERTEXBLEND, 0},      {RS_INDEXEDVERTEXBLENDENABLE, 0},
+                                           {RS_LIGHTING, 0},         {RS_FOGENABLE, 0},
+                                           {RS_SPECULARENABLE, 0},   {RS_DITHERENABLE, 0},
+                                           {RS_COLORWRITEENABLE, 15}};
+    for (int k = 0; k < 21; ++k) {
+        EXPECT_EQ(state[k]->op, Op::set_render_state) << k;
+        EXPECT_EQ(state[k]->a, render_states[k][0]) << k;
+        EXPECT_EQ(state[k]->b, render_states[k][1]) << k;
+    }
+    const uint32_t samplers[3][2] = {
+        {SAMP_MAGFILTER, TEXF_NONE}, {SAMP_MINFILTER, TEXF_LINEAR}, {SAMP_MIPFILTER, 0}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(state[21 + k]->op, Op::set_sampler_state);
+        EXPECT_EQ(state[21 + k]->b, samplers[k][0]);
+        EXPECT_EQ(state[21 + k]->c, samplers[k][1]);
+    }
+    const uint32_t stages[8][2] = {{TSS_COLOROP, TOP_MODULATE}, {TSS_COLORARG1, TA_TEXTURE},
+                                   {TSS_COLORARG2, TA_DIFFUSE}, {TSS_ALPHAOP, TOP_MODULATE},
+                                   {TSS_ALPHAARG1, TA_TEXTURE}, {TSS_ALPHAARG2, TA_DIFFUSE},
+                                   {TSS_TEXCOORDINDEX, 0},      {TSS_TEXTURETRANSFORMFLAGS, 0}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(state[24 + k]->op, Op::set_texture_stage_state);
+        EXPECT_EQ(state[24 + k]->b, stages[k][0]);
+        EXPECT_EQ(state[24 + k]->c, stages[k][1]);
+    }
+    EXPECT_EQ(state[32]->op, Op::set_fvf);
+    EXPECT_EQ(state[32]->a, 0x144u);
+    EXPECT_EQ(o.dev()->fvf_mode, 1);
+    EXPECT_EQ(o.dev()->blend_mode, 1);
+}
+
+TEST_F(DeviceTest, InitWithNullDeviceObjectCreatesNothing) {
+    EXPECT_EQ(graphic_init(0, nullptr, nullptr, 2), 0);
+    EXPECT_TRUE(rec().calls.empty());
+}
+
+TEST_F(DeviceTest, PresentationParametersFollowTheScreenMode) {
+    struct Case {
+        uint8_t fullscreen;
+        bool windowed;
+        uint32_t interval;
+    };
+    for (const Case& c : {Case{0, true, PRESENT_INTERVAL_IMMEDIATE}, Case{1, false, PRESENT_INTERVAL_ONE},
+                          Case{7, false, PRESENT_INTERVAL_ONE}}) {
+        recording_reset();
+        Objects o;
+        ASSERT_EQ(graphic_init(c.fullscreen, o.device, nullptr, 2), 1);
+        const auto created = calls_since(0, Op::create_device);
+        ASSERT_EQ(created.size(), 1u);
+        const PresentParams& p = created[0]->params;
+        EXPECT_EQ(p.width, 640u);
+        EXPECT_EQ(p.height, 480u);
+        EXPECT_EQ(p.windowed, c.windowed);
+        EXPECT_EQ(p.presentation_interval, c.interval);
+        // The recording adapter's desktop is X8R8G8B8 too; full screen asks for it regardless.
+        EXPECT_EQ(p.back_buffer_format, FMT_X8R8G8B8);
+        EXPECT_EQ(p.back_buffer_count, 1u);
+    }
+}
+
+TEST_F(DeviceTest, TextureDepthChoosesTheFormat) {
+    for (const auto& [depth, format] : {std::pair<uint8_t, Format>{1, FMT_A4R4G4B4},
+                                        {0, FMT_A8R8G8B8},
+                                        {2, FMT_A8R8G8B8},
+                                        {255, FMT_A8R8G8B8}}) {
+        recording_reset();
+        Objects o;
+        ASSERT_EQ(graphic_init(0, o.device, nullptr, depth), 1);
+        EXPECT_EQ(o.dev()->texture_format, format) << int(depth);
+        const auto checks = calls_since(0, Op::check_device_format);
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_EQ(checks[0]->d, uint32_t(format));
+    }
+}
+
+TEST_F(DeviceTest, RefusedHardwareVertexProcessingFallsBackToSoftware) {
+    rec().switches.refuse_hardware_device = true;
+    Objects o;
+    ASSERT_EQ(graphic_init(0, o.device, nullptr, 2), 1);
+    const auto created = calls_since(0, Op::create_device);
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0]->b, CREATE_HARDWARE_VERTEXPROCESSING);
+    EXPECT_EQ(created[1]->b, CREATE_SOFTWARE_VERTEXPROCESSING);
+}
+
+TEST_F(DeviceTest, InitFailuresReportZero) {
+    struct Case {
+        const char* name;
+        void (*arm)(RecordingSwitches&);
+        bool device_kept;
+    };
+    const Case cases[] = {
+        {"no context", [](RecordingSwitches& s) { s.no_context = true; }, false},
+        {"no device", [](RecordingSwitches& s) { s.refuse_device = true; }, false},
+        {"format refused", [](RecordingSwitches& s) { s.refuse_texture_format = true; }, true},
+    };
+    for (const Case& c : cases) {
+        recording_reset();
+        c.arm(rec().switches);
+        Objects o;
+        EXPECT_EQ(graphic_init(0, o.device, nullptr, 2), 0) << c.name;
+        EXPECT_EQ(o.dev()->device != nullptr, c.device_kept) << c.name;
+        EXPECT_EQ(rec().count(Op::set_render_state), 0u) << c.name;
+    }
+}
+
+TEST_F(DeviceTest, CooperativeLevelAnswers) {
+    Objects o;
+    ASSERT_TRUE(o.start(nullptr));
+    for (const auto& [hr, answer] : {std::pair<HRESULT, uint8_t>{D3D_OK, 0},
+                                     {D3DERR_DEVICELOST, 1},
+                                     {D3DERR_DEVICENOTRESET, 2},
+                                     {E_FAIL, 1},
+                                     {D3DERR_INVALIDCALL, 1}}) {
+        rec().switches.cooperative_level = hr;
+        EXPECT_EQ(graphic_device_testcooplevel(o.device), answer) << std::hex << hr;
+    }
+}
+
+TEST_F(DeviceTest, ResetReappliesTheFixedStateOnlyOnSuccess) {
+    Objects o;
+    ASSERT_TRUE(o.start(nullptr, 1));
+    graphic_renderer2D_invalidate(o.renderer);
+    rec().switches.reset_result = D3DERR_DEVICELOST;
+    size_t from = mark();
+    EXPECT_EQ(graphic_device_reset(o.device), 0);
+    EXPECT_TRUE(calls_since(from, Op::set_render_state).empty());
+
+    rec().switches.reset_result = D3D_OK;
+    from = mark();
+    EXPECT_EQ(graphic_device_reset(o.device), 1);
+    const auto resets = calls_since(from, Op::reset);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_FALSE(resets[0]->params.windowed); // the parameters kept from initialisation
+    EXPECT_EQ(calls_since(from, Op::set_render_state).size(), 21u);
+    EXPECT_EQ(calls_since(from, Op::set_fvf).size(), 1u);
+    EXPECT_EQ(graphic_renderer2D_validate(o.renderer), 1);
+}
+
+TEST_F(DeviceTest, FrameCallsPassResultsThrough) {
+    Objects o;
+    ASSERT_TRUE(o.start(nullptr));
+    EXPECT_EQ(graphic_device_clear(o.device), D3D_OK);
+    const auto clears = calls_since(0, Op::clear);
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0]->a, CLEAR_TARGET);
+    EXPECT_EQ(clears[0]->b, 0x00000000u);
+    EXPECT_EQ(graphic_device_begin(o.device), D3D_OK);
+    EXPECT_EQ(graphic_device_begin(o.device), D3DERR_INVALIDCALL); // the device's own answer
+    EXPECT_EQ(graphic_device_end(o.device), D3D_OK);
+    EXPECT_EQ(graphic_device_render(o.device), 1);
+    rec().switches.present_result = D3DERR_DEVICELOST;
+    EXPECT_EQ(graphic_device_render(o.device), 0);
+}
+
+TEST_F(DeviceTest, FrameCallsOnAnUninitialisedObjectFailSafely) {
+    void* d = graphic_device_create();
+    EXPECT_EQ(graphic_device_clear(d), D3DERR_INVALIDCALL);
+    EXPECT_EQ(graphic_device_begin(d), D3DERR_INVALIDCALL);
+    EXPECT_EQ(graphic_device_render(d), 0);
+    EXPECT_EQ(graphic_device_testcooplevel(d), 1);
+    EXPECT_EQ(graphic_device_reset(d), 0);
+    graphic_device_free(d);
+}
+
+TEST_F(DeviceTest, ShutdownReleasesDeviceAndContextEvenWithoutADevice) {
+    {
+        Objects o;
+        ASSERT_TRUE(o.start(nullptr));
+        graphic_renderer2D_shutdown(o.renderer);
+        graphic_textures_shutdown(o.textures);
+        graphic_shutdown(o.device);
+        EXPECT_EQ(rec().count(Op::release_device), 1u);
+        EXPECT_EQ(rec().count(Op::release_context), 1u);
+        EXPECT_EQ(o.dev()->device, nullptr);
+    }
+    recording_reset();
+    void* d = graphic_device_create();
+    ASSERT_EQ(graphic_init(0, d, nullptr, 2), 1);
+    graphic_shutdown(nullptr);
+    EXPECT_EQ(rec().count(Op::release_context), 1u);
+    EXPECT_EQ(rec().count(Op::release_device), 0u);
+    graphic_shutdown(d);
+    EXPECT_EQ(rec().count(Op::release_device), 1u);
+    graphic_device_free(d);
+}
+
+TEST_F(DeviceTest, OneFreeRoutineForAllThreeObjectsAndNull) {
+    graphic_device_free(nullptr);
+    graphic_textures_free(nullptr);
+    graphic_renderer2D_free(nullptr);
+    // Any of the three names frees any of the three objects (sanitizer builds check the rest).
+    graphic_renderer2D_free(graphic_device_create());
+    graphic_device_free(graphic_textures_create());
+    graphic_textures_free(graphic_renderer2D_create());
+    EXPECT_EQ(reinterpret_cast<void*>(&graphic_textures_free), reinterpret_cast<void*>(&graphic_device_free));
+    EXPECT_EQ(reinterpret_cast<void*>(&graphic_renderer2D_free),
+              reinterpret_cast<void*>(&graphic_device_free));
+}
+
+TEST_F(DeviceTest, VertexHelpersAndVram) {
+    s_graphic_vertex2D v2{};
+    EXPECT_EQ(graphic_set_vertex2D(&v2, 1.5f, 2.5f, 0x80112233u, 0.25f, 0.75f), &v2);
+    EXPECT_EQ(v2.x, 1.5f);
+    EXPECT_EQ(v2.y, 2.5f);
+    EXPECT_EQ(v2.z, 0.5f);
+    EXPECT_EQ(v2.rhw, 1.0f);
+    EXPECT_EQ(v2.colour, 0x80112233u);
+    EXPECT_EQ(v2.u, 0.25f);
+    EXPECT_EQ(v2.v, 0.75f);
+    s_graphic_vertex3D v3{};
+    EXPECT_EQ(graphic_set_vertex3D(&v3, 1, 2, 3, 0xFF000000u, 4, 5), &v3);
+    EXPECT_EQ(v3.z, 3.0f);
+    EXPECT_EQ(v3.colour, 0xFF000000u);
+    EXPECT_EQ(v3.v, 5.0f);
+    static_assert(sizeof(s_graphic_vertex2D) == 28 && sizeof(s_graphic_vertex3D) == 24);
+    int32_t total = 7, available = 9;
+    graphic_getvram(&total, &available);
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(available, 0);
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// Pixel tests of the SDL_Renderer device layer, headless: the dummy video driver's window and
+// SDL's software renderer; frames are read back with SDL_RenderReadPixels after EndScene.
+#include "device_sdl.h"
+#include "graphic_test_util.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+using namespace gfx;
+using namespace gfxtest;
+
+namespace {
+
+class SdlTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        select_backend(Backend::sdl);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("graphic", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        o.reset();
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+    void start(uint8_t depth = 2, uint8_t fullscreen = 0) {
+        o = std::make_unique<Objects>();
+        ASSERT_TRUE(o->start(window, fullscreen, depth));
+        renderer = sdl_device_renderer(o->dev()->device.get());
+        ASSERT_NE(renderer, nullptr);
+    }
+    int32_t load(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
+        const auto block = image_block(w, h, argb);
+        return graphic_textures_load_texture(o->textures, block.data(), int32_t(block.size()));
+    }
+    void draw(std::initializer_list<s_graphic_sprite> sprites) {
+        o->frame([&] {
+            for (const s_graphic_sprite& s : sprites)
+                graphic_renderer2D_push_sprite(o->renderer, &s);
+        });
+    }
+    uint32_t pixel(int x, int y) {
+        SDL_Rect r{x, y, 1, 1};
+        uint32_t p = 0;
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0) << SDL_GetError();
+        return p & 0x00FFFFFFu;
+    }
+    // Channels within one step of each other (the software renderer's modulation rounds).
+    static bool near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
+        return true;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Objects> o;
+};
+
+TEST_F(SdlTest, HeadlessStartUsesTheSoftwareRendererWithBatching) {
+    start();
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_BATCHING), "1");
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
+TEST_F(SdlTest, FullScreenUsesDesktopFullScreenAndKeepsThePicture640x480) {
+    start(2, 1);
+    EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
+TEST_F(SdlTest, QuadModulatedByItsVertexColourLandsWhereExpected) {
+    start();
+    // 2x2 texture, red green / blue white, stretched over 32x32 pixels at (100, 50).
+    const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const int32_t t = load(2, 2, [&](uint32_t x, uint32_t y) { return texels[y * 2 + x]; });
+    ASSERT_EQ(t, 0);
+    draw({sprite(100, 50, 32, 32, t, 0xFF808080)});
+    struct Probe {
+        int x, y;
+        uint32_t rgb;
+    };
+    for (const Probe& p : {Probe{100, 50, 0x800000}, Probe{115, 65, 0x800000}, Probe{116, 50, 0x008000},
+                           Probe{131, 65, 0x008000}, Probe{100, 66, 0x000080}, Probe{131, 81, 0x808080},
+                           Probe{99, 50, 0}, Probe{132, 50, 0}, Probe{100, 49, 0}, Probe{131, 82, 0}})
+        EXPECT_TRUE(near(pixel(p.x, p.y), p.rgb)) << p.x << "," << p.y << " " << std::hex << pixel(p.x, p.y);
+}
+
+TEST_F(SdlTest, LaterItemsCoverEarlierOnesAcrossBatches) {
+    start();
+    const int32_t white = load(4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    draw({sprite(10, 10, 20, 20, white, 0xFFFF0000), sprite(15, 15, 20, 20, -1, 0xFF00FF00),
+          sprite(20, 20, 20, 20, white, 0xFF0000FF), sprite(25, 25, 5, 5, white)});
+    EXPECT_EQ(pixel(12, 12), 0xFF0000u);
+    EXPECT_EQ(pixel(17, 17), 0x00FF00u);
+    EXPECT_EQ(pixel(22, 22), 0x0000FFu);
+    EXPECT_EQ(pixel(27, 27), 0xFFFFFFu);
+    EXPECT_EQ(pixel(45, 45), 0u);
+}
+
+TEST_F(SdlTest, BlendModes) {
+    start();
+    // Left texel fully transparent but coloured, right texel opaque.
+    struct Case {
+        uint32_t background, texel;
+        uint8_t blend;
+        uint32_t left, right;
+    };
+    for (const Case& c : {Case{0xFF0000, 0xFF0000FF, 1, 0xFF0000, 0x0000FF},
+                          Case{0xFF0000, 0xFF0000FF, 2, 0xFF0000, 0xFF00FF},
+                          Case{0x404040, 0xFF203040, 2, 0x404040, 0x607080},
+                          Case{0xF0F0F0, 0xFF303030, 2, 0xF0F0F0, 0xFFFFFF}}) {
+        const int32_t t = load(2, 1, [&](uint32_t x, uint32_t) { return x == 0 ? 0x00FFFFFFu : c.texel; });
+        ASSERT_GE(t, 0);
+        draw({sprite(0, 0, 40, 20, -1, 0xFF000000u | c.background),
+              sprite(0, 0, 40, 20, t, 0xFFFFFFFF, c.blend)});
+        EXPECT_EQ(pixel(5, 5), c.left) << std::hex << c.texel << " mode " << int(c.blend);
+        EXPECT_EQ(pixel(30, 5), c.right) << std::hex << c.texel << " mode " << int(c.blend);
+        graphic_textures_unload_texture(o->textures, t);
+    }
+}
+
+TEST_F(SdlTest, SixteenBitTexturesKeepTheTopFourBits) {
+    start(1);
+    const int32_t t = load(1, 1, [](uint32_t, uint32_t) { return 0xFF7F3F1Fu; });
+    draw({sprite(0, 0, 8, 8, t)});
+    EXPECT_EQ(pixel(3, 3), 0x773311u);
+}
+
+TEST_F(SdlTest, GlyphsCoverWholePixels) {
+    start();
+    const int32_t t = load(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    // Every glyph 4 pixels wide, 8 high, drawn from the whole texture.
+    std::vector<uint8_t> font{10, 8, 0, 224, 0, 0, 0};
+    font.insert(font.end(), 224, 4);
+    for (int i = 0; i < 224; ++i) {
+        const float c[4] = {0, 0, 1, 1};
+        const auto* p = reinterpret_cast<const uint8_t*>(c);
+        font.insert(font.end(), p, p + 16);
+    }
+    ASSERT_EQ(graphic_renderer2D_add_font(o->renderer, t, font.data()), 0);
+    const s_graphic_text text = text_object("AB", 200, 100, 0, 0, 0xFF00FF00);
+    const int32_t i = graphic_renderer2D_text_attach(o->renderer, &text);
+    o->frame([&] { graphic_renderer2D_push_text(o->renderer, i); });
+    EXPECT_EQ(pixel(200, 100), 0x00FF00u);
+    EXPECT_EQ(pixel(207, 107), 0x00FF00u);
+    EXPECT_EQ(pixel(208, 100), 0u);
+    EXPECT_EQ(pixel(199, 100), 0u);
+    EXPECT_EQ(pixel(200, 108), 0u);
+}
+
+TEST_F(SdlTest, SimulatedDeviceLossRecoversAndDrawsAgain) {
+    start();
+    const int32_t t = load(1, 1, [](uint32_t, uint32_t) { return 0xFF20C040u; });
+    draw({sprite(10, 10, 10, 10, t)});
+    ASSERT_EQ(graphic_device_render(o->device), 1);
+    ASSERT_EQ(graphic_device_testcooplevel(o->device), 0);
+
+    sdl_device_simulate_loss(o->dev()->device.get());
+    EXPECT_EQ(graphic_device_testcooplevel(o->device), 2);
+    draw({sprite(10, 10, 10, 10, t)});
+    EXPECT_EQ(graphic_device_render(o->device), 0);
+
+    // The client's recovery: release the default pool, reset, make the renderer valid again.
+    graphic_renderer2D_invalidate(o->renderer);
+    ASSERT_EQ(graphic_device_reset(o->device), 1);
+    EXPECT_EQ(graphic_device_testcooplevel(o->device), 0);
+    ASSERT_EQ(graphic_renderer2D_validate(o->renderer), 1);
+    renderer = sdl_device_renderer(o->dev()->device.get());
+    ASSERT_NE(renderer, nullptr);
+    draw({sprite(30, 30, 10, 10, t)});
+    EXPECT_EQ(pixel(35, 35), 0x20C040u); // the texture was rebuilt from its managed copy
+    EXPECT_EQ(pixel(15, 15), 0u);
+    EXPECT_EQ(graphic_device_render(o->device), 1);
+}
+
+TEST_F(SdlTest, RenderDeviceResetEventLosesTheDevice) {
+    start();
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EXPECT_EQ(graphic_device_testcooplevel(o->device), 2);
+    graphic_renderer2D_invalidate(o->renderer);
+    EXPECT_EQ(graphic_device_reset(o->device), 1);
+    EXPECT_EQ(graphic_device_testcooplevel(o->device), 0);
+}
+
+} // namespace
