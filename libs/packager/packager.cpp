@@ -181,25 +181,25 @@ int32_t read_archive(int fd, uint32_t key, s_archive& archive) {
     return PACKAGER_INVALID_ARCHIVE;
 }
 
-int32_t load_packed(s_state& state, uint32_t index) {
+int32_t load_packed(s_state& state, uint32_t index, bool check_frame) {
     const packager_entry& e = state.archive.entries[index];
     state.packed.resize(e.packed_size);
     if (!pread_all(state.fd, state.packed.data(), e.packed_size, state.archive.offsets[index]))
         return PACKAGER_INVALID_ARCHIVE; // the file shrank since it was opened
+    // The frame must declare exactly the recorded size and end exactly at the recorded length; checked
+    // before the caller allocates the unpacked size.
+    if (check_frame && (ZSTD_getFrameContentSize(state.packed.data(), e.packed_size) != e.size ||
+                        ZSTD_findFrameCompressedSize(state.packed.data(), e.packed_size) != e.packed_size))
+        return PACKAGER_INVALID_CONTAINER_DATA;
     return PACKAGER_SUCCESS;
 }
 
 int32_t unpack_loaded(s_state& state, uint32_t index, void* destination) {
     const packager_entry& e = state.archive.entries[index];
-    const uint8_t* frame = state.packed.data();
-    const size_t packed = state.packed.size();
-    // The frame must declare exactly the recorded size and end exactly at the recorded length.
-    if (ZSTD_getFrameContentSize(frame, packed) != e.size ||
-        ZSTD_findFrameCompressedSize(frame, packed) != packed)
-        return PACKAGER_INVALID_CONTAINER_DATA;
     uint8_t empty;
     void* out = e.size ? destination : &empty;
-    const size_t result = ZSTD_decompressDCtx(state.dctx, out, e.size, frame, packed);
+    const size_t result =
+        ZSTD_decompressDCtx(state.dctx, out, e.size, state.packed.data(), state.packed.size());
     if (ZSTD_isError(result) || result != e.size) return PACKAGER_INVALID_CONTAINER_DATA;
     if (crc32_update(0, out, e.size) != e.crc) return PACKAGER_INVALID_CRC;
     return PACKAGER_SUCCESS;
@@ -304,9 +304,11 @@ int32_t packager_open(packager_handle* handle, const char* path, uint32_t key, i
         if (result == PACKAGER_SUCCESS && mode == PACKAGER_MODE_PACKAGE) {
             std::vector<uint8_t> unpacked;
             for (uint32_t i = 0; i < state->archive.entries.size() && result == PACKAGER_SUCCESS; ++i) {
-                unpacked.resize(state->archive.entries[i].size);
-                result = load_packed(*state, i);
-                if (result == PACKAGER_SUCCESS) result = unpack_loaded(*state, i, unpacked.data());
+                result = load_packed(*state, i, true);
+                if (result == PACKAGER_SUCCESS) {
+                    unpacked.resize(state->archive.entries[i].size);
+                    result = unpack_loaded(*state, i, unpacked.data());
+                }
             }
         }
     } catch (...) {
@@ -336,7 +338,7 @@ int32_t packager_get_to_memory(packager_handle* handle, int32_t index, packager_
         return PACKAGER_INVALID_FILEINDEX;
     auto& state = *static_cast<s_state*>(handle->state);
     try {
-        int32_t result = load_packed(state, uint32_t(index));
+        int32_t result = load_packed(state, uint32_t(index), true);
         if (result != PACKAGER_SUCCESS) return result;
         const uint32_t size = state.archive.entries[size_t(index)].size;
         void* data = std::malloc(size ? size : 1);

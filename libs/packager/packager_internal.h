@@ -58,9 +58,11 @@ struct s_state {
 // Reads and checks the header, the slots and the current table of `fd` against `key`.
 int32_t read_archive(int fd, uint32_t key, s_archive& archive);
 
-// Reads the packed frame of entry `index` into state.packed.
-int32_t load_packed(s_state& state, uint32_t index);
-// Unpacks state.packed (entry `index`) into `destination` of exactly the entry's size and checks its CRC.
+// Reads the packed frame of entry `index` into state.packed; with `check_frame`, also checks that the
+// frame's header matches the entry's record (a raw copy does not need to).
+int32_t load_packed(s_state& state, uint32_t index, bool check_frame);
+// Unpacks state.packed, checked by load_packed, into `destination` of exactly the entry's size and
+// checks the CRC.
 int32_t unpack_loaded(s_state& state, uint32_t index, void* destination);
 
 // Encodes a table from entries and offsets.

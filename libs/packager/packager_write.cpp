@@ -82,7 +82,7 @@ bool write_compact(s_state& source, int out, packager_callback progress) {
     std::vector<uint64_t> offsets(archive.entries.size());
     uint64_t pos = kHeaderSize;
     for (uint32_t i = 0; i < archive.entries.size(); ++i) {
-        if (load_packed(source, i) != PACKAGER_SUCCESS) return false;
+        if (load_packed(source, i, false) != PACKAGER_SUCCESS) return false;
         if (!pwrite_all(out, source.packed.data(), source.packed.size(), pos)) return false;
         offsets[i] = pos;
         pos += source.packed.size();
@@ -178,9 +178,11 @@ int32_t merge_pack(s_state& package, const char* archive_path, uint32_t key) {
     std::vector<uint8_t> unpacked;
     for (uint32_t i = 0; i < package.archive.entries.size(); ++i) {
         const packager_entry& e = package.archive.entries[i];
-        unpacked.resize(e.size);
-        result = load_packed(package, i);
-        if (result == PACKAGER_SUCCESS) result = unpack_loaded(package, i, unpacked.data());
+        result = load_packed(package, i, true);
+        if (result == PACKAGER_SUCCESS) {
+            unpacked.resize(e.size);
+            result = unpack_loaded(package, i, unpacked.data());
+        }
         if (result != PACKAGER_SUCCESS) break;
         if (!pwrite_all(fd.fd, package.packed.data(), package.packed.size(), pos)) {
             result = PACKAGER_CANNOT_CREATE_FILE;
