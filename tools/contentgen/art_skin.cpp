@@ -1,0 +1,852 @@
+// The interface skins: one 512x512 picture holding every window-frame, button, gauge, tab, icon and
+// mark piece of the widget set, drawn in two colour themes ("normal" for texture entry 3,
+// "classique" for entry 4) with the pieces at the same places. content/skin.md lists the places.
+// Called by the catalogue builder; skin_animation gives the frame places of the skin's animations.
+#include "art_common.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr int SKIN = 512;
+constexpr int TILE = 68; // every edge and fill tile of the window frames
+
+struct skin_theme {
+    uint32_t outline, trim, body_a, body_b, inner, fill; // titled window and panel
+    uint32_t bubble_body, bubble_fill, bubble_trim;      // help bubble
+    uint32_t inset_body, inset_fill;                     // inset frame
+    uint32_t button_top, button_bottom, button_border, button_text;
+    uint32_t accent, gauge_fill, gauge_fill_alt, gauge_full;
+    uint32_t field, field_border;
+    uint32_t icon;
+};
+
+const skin_theme NORMAL = {
+    0x06080E, 0xD4AF5A, 0x2E3E5C, 0x18223A, 0x05070C, 0x141C2E, 0xF2E6C8, 0xFBF4E2,
+    0xB08A48, 0x1A2236, 0x0C111C, 0x3C5A8C, 0x1C2C4C, 0x0A1020, 0xF4ECD4, 0xE0B44C,
+    0x4A9AE8, 0x5AC070, 0xF0C040, 0x0A0E18, 0x4A5A78, 0xE8D8A8,
+};
+const skin_theme CLASSIQUE = {
+    0x140A04, 0xC8A060, 0x6A4426, 0x3C2412, 0x0E0804, 0x2A1C12, 0xF4EAD0, 0xFFF8E8,
+    0x8A6A3A, 0x3A2616, 0x1E140C, 0x8A5C30, 0x4A2E16, 0x1A0E06, 0xFFF0D0, 0xE8C070,
+    0xD08A30, 0x7AAA40, 0xF4D060, 0x1A120A, 0x7A5A3A, 0xF0DCA8,
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Window frames: one square panel of side 2b + 68 is rendered per look and cut into its
+// corner, edge and fill pieces. Colour depends only on the distance to the outer edge (and the
+// facing of the edge for the bevel light), so edges tile along their length; the fill pattern
+// repeats every 68 pixels.
+// ---------------------------------------------------------------------------------------------
+
+struct frame_look {
+    int b;
+    double radius;
+    uint32_t outline, trim, body_a, body_b, inner, fill;
+    bool sunken;
+    double fill_alpha;
+};
+
+// Colour and alpha of a point at distance d inside the outer edge, facing `light` (-1..1).
+void frame_shade(const frame_look& L, double d, double light, double fx, double fy, double rgba[4]) {
+    uint32_t c;
+    double a = 1.0;
+    const double bevel = 1.0 + (L.sunken ? -0.22 : 0.22) * light;
+    if (d < 1.0) {
+        c = L.outline;
+        a = d >= 0.0 ? 1.0 : 0.0; // edges are smoothed by the supersampling
+    } else if (d < 2.0) {
+        c = hex_scale(L.trim, bevel);
+    } else if (d < L.b - 3) {
+        const double t = (d - 2.0) / std::max(1.0, L.b - 5.0);
+        c = hex_scale(hex_mix(L.body_b, L.body_a, std::sin(PI * t)), bevel);
+    } else if (d < L.b - 2) {
+        c = hex_scale(L.trim, 1.0 - 0.15 * light);
+    } else if (d < L.b) {
+        c = hex_mix(L.inner, L.fill, d - (L.b - 2) - 0.5);
+    } else {
+        const double n = 1.0 + 0.045 * std::sin(2 * PI * (3 * fx + 2 * fy) / TILE) +
+                         0.03 * std::sin(2 * PI * (5 * fy - fx) / TILE);
+        c = hex_scale(L.fill, n);
+        a = L.fill_alpha;
+    }
+    rgba[0] = ((c >> 16) & 255) * a;
+    rgba[1] = ((c >> 8) & 255) * a;
+    rgba[2] = (c & 255) * a;
+    rgba[3] = 255.0 * a;
+}
+
+cg_image frame_render(const frame_look& L) {
+    const int S = 2 * L.b + TILE;
+    cg_image img = image_make(uint32_t(S), uint32_t(S));
+    const double r = L.radius;
+    for (int py = 0; py < S; ++py) {
+        for (int px = 0; px < S; ++px) {
+            double acc[4] = {0, 0, 0, 0};
+            for (int sy = 0; sy < 3; ++sy) {
+                for (int sx = 0; sx < 3; ++sx) {
+                    const double x = px + (sx + 0.5) / 3, y = py + (sy + 0.5) / 3;
+                    double d, nx, ny;
+                    const double cx = x < r ? r : (x > S - r ? S - r : x);
+                    const double cy = y < r ? r : (y > S - r ? S - r : y);
+                    if ((x < r || x > S - r) && (y < r || y > S - r)) {
+                        const double vx = x - cx, vy = y - cy, len = std::hypot(vx, vy);
+                        d = r - len;
+                        nx = len > 0 ? vx / len : 0;
+                        ny = len > 0 ? vy / len : 0;
+                    } else {
+                        const double dl = x, dr = S - x, dt = y, db = S - y;
+                        d = std::min({dl, dr, dt, db});
+                        nx = d == dl ? -1 : (d == dr ? 1 : 0);
+                        ny = nx != 0 ? 0 : (d == dt ? -1 : 1);
+                    }
+                    const double light = nx * -0.6 + ny * -0.8; // light from the upper left
+                    double c[4];
+                    frame_shade(L, d, light, x - L.b, y - L.b, c);
+                    for (int i = 0; i < 4; ++i)
+                        acc[i] += c[i] / 9.0;
+                }
+            }
+            uint32_t out = 0;
+            if (acc[3] > 0.5) {
+                const double a = acc[3];
+                out = (uint32_t(std::lround(a)) << 24) | (uint32_t(std::lround(acc[0] * 255 / a)) << 16) |
+                      (uint32_t(std::lround(acc[1] * 255 / a)) << 8) |
+                      uint32_t(std::lround(acc[2] * 255 / a));
+            }
+            img.pixels[size_t(py) * S + px] = out;
+        }
+    }
+    return img;
+}
+
+struct frame_places {
+    int tl[2], tr[2], bl[2], br[2], top[2], bottom[2], left[2], right[2], fill[2]; // fill < 0: shared
+};
+
+void frame_cut(cg_image& skin, const cg_image& f, int b, const frame_places& p, bool with_fill) {
+    const int e = b + TILE;
+    image_copy_rect(skin, p.tl[0], p.tl[1], f, 0, 0, b, b);
+    image_copy_rect(skin, p.tr[0], p.tr[1], f, e, 0, b, b);
+    image_copy_rect(skin, p.bl[0], p.bl[1], f, 0, e, b, b);
+    image_copy_rect(skin, p.br[0], p.br[1], f, e, e, b, b);
+    image_copy_rect(skin, p.top[0], p.top[1], f, b, 0, TILE, b);
+    image_copy_rect(skin, p.bottom[0], p.bottom[1], f, b, e, TILE, b);
+    image_copy_rect(skin, p.left[0], p.left[1], f, 0, b, b, TILE);
+    image_copy_rect(skin, p.right[0], p.right[1], f, e, b, b, TILE);
+    if (with_fill) image_copy_rect(skin, p.fill[0], p.fill[1], f, b, b, TILE, TILE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Cairo pieces
+// ---------------------------------------------------------------------------------------------
+
+void button(cairo_t* cr, const skin_theme& t, double x, double y, double w, double h, int state,
+            const std::string& label = {}, double radius = 4) {
+    const double lift = state == 1 ? 1.25 : (state == 2 ? 0.75 : 1.0);
+    path_round_rect(cr, x + 0.5, y + 0.5, w - 1, h - 1, radius);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
+    add_stop(p, 0, hex_scale(state == 2 ? t.button_bottom : t.button_top, lift));
+    add_stop(p, 1, hex_scale(state == 2 ? t.button_top : t.button_bottom, lift));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, state == 1 ? t.accent : t.button_border);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // top highlight line
+    cairo_move_to(cr, x + radius, y + 1.5);
+    cairo_line_to(cr, x + w - radius, y + 1.5);
+    set_hex(cr, 0xFFFFFF, state == 2 ? 0.08 : 0.25);
+    cairo_stroke(cr);
+    if (!label.empty()) {
+        const double off = state == 2 ? 1 : 0;
+        text_centred(cr, "DejaVuSans-Bold.ttf", 11, label, x + w / 2 + off, y + h / 2 + 4 + off, w - 8,
+                     state == 1 ? 0xFFFFFF : t.button_text, 1.0, 0x000000, 2);
+    }
+}
+
+void field(cairo_t* cr, const skin_theme& t, double x, double y, double w, double h) {
+    path_round_rect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3);
+    set_hex(cr, t.field);
+    cairo_fill_preserve(cr);
+    set_hex(cr, t.field_border);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x + 2, y + 1.5);
+    cairo_line_to(cr, x + w - 2, y + 1.5);
+    set_hex(cr, 0x000000, 0.6);
+    cairo_stroke(cr);
+}
+
+void triangle(cairo_t* cr, double cx, double cy, double size, double angle) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    cairo_move_to(cr, 0, -size);
+    cairo_line_to(cr, size * 0.95, size * 0.6);
+    cairo_line_to(cr, -size * 0.95, size * 0.6);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+void fill_stroke(cairo_t* cr, uint32_t fill, uint32_t line, double width = 1.0) {
+    set_hex(cr, fill);
+    cairo_fill_preserve(cr);
+    set_hex(cr, line);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void avatar(cairo_t* cr, const skin_theme& t, double x, double y, int state) {
+    path_round_rect(cr, x + 1, y + 1, 98, 98, 8);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + 100);
+    add_stop(p, 0, hex_scale(t.body_a, state == 0 ? 0.7 : 1.1));
+    add_stop(p, 1, hex_scale(t.body_b, 0.7));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, state == 2 ? t.accent : t.trim, state == 0 ? 0.5 : 1.0);
+    cairo_set_line_width(cr, state == 2 ? 3 : 2);
+    cairo_stroke(cr);
+    if (state == 0) { // empty slot
+        set_hex(cr, t.trim, 0.45);
+        cairo_set_line_width(cr, 4);
+        cairo_move_to(cr, x + 50, y + 32);
+        cairo_line_to(cr, x + 50, y + 68);
+        cairo_move_to(cr, x + 32, y + 50);
+        cairo_line_to(cr, x + 68, y + 50);
+        cairo_stroke(cr);
+        return;
+    }
+    // hooded traveller
+    const uint32_t cloak = state == 2 ? hex_mix(t.accent, 0x000000, 0.35) : hex_scale(t.icon, 0.55);
+    cairo_move_to(cr, x + 14, y + 97);
+    cairo_curve_to(cr, x + 18, y + 62, x + 30, y + 52, x + 50, y + 50);
+    cairo_curve_to(cr, x + 70, y + 52, x + 82, y + 62, x + 86, y + 97);
+    cairo_close_path(cr);
+    set_hex(cr, cloak);
+    cairo_fill(cr);
+    cairo_move_to(cr, x + 50, y + 14);
+    cairo_curve_to(cr, x + 70, y + 16, x + 74, y + 40, x + 68, y + 62);
+    cairo_line_to(cr, x + 32, y + 62);
+    cairo_curve_to(cr, x + 26, y + 40, x + 30, y + 16, x + 50, y + 14);
+    cairo_close_path(cr);
+    set_hex(cr, hex_scale(cloak, 1.2));
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, x + 50, y + 42);
+    cairo_scale(cr, 12, 15);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+    cairo_restore(cr);
+    set_hex(cr, 0x0A0A10);
+    cairo_fill(cr);
+    set_hex(cr, state == 2 ? 0xFFE080 : 0xA0C8FF);
+    cairo_arc(cr, x + 45, y + 42, 1.6, 0, 2 * PI);
+    cairo_arc(cr, x + 55, y + 42, 1.6, 0, 2 * PI);
+    cairo_fill(cr);
+}
+
+// Small icon glyphs, drawn centred in a box of side `s`.
+void icon(cairo_t* cr, const std::string& what, double x, double y, double s, uint32_t colour) {
+    cairo_save(cr);
+    cairo_translate(cr, x + s / 2, y + s / 2);
+    cairo_scale(cr, s / 16.0, s / 16.0);
+    const uint32_t dark = 0x101010;
+    if (what == "cards") {
+        path_round_rect(cr, -6, -5, 8, 11, 1.5);
+        fill_stroke(cr, hex_scale(colour, 0.7), dark);
+        path_round_rect(cr, -2, -7, 8, 11, 1.5);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "speech") {
+        path_round_rect(cr, -7, -6, 14, 10, 3);
+        cairo_move_to(cr, -3, 4);
+        cairo_line_to(cr, -5, 7.5);
+        cairo_line_to(cr, 1, 4);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "info") {
+        cairo_arc(cr, 0, 0, 7, 0, 2 * PI);
+        fill_stroke(cr, colour, dark);
+        text_centred(cr, "DejaVuSerif-Bold.ttf", 11, "i", 0, 4, 10, dark);
+    } else if (what == "exchange") {
+        cairo_set_line_width(cr, 2);
+        set_hex(cr, colour);
+        cairo_move_to(cr, -6, -3);
+        cairo_line_to(cr, 5, -3);
+        cairo_move_to(cr, 6, 3);
+        cairo_line_to(cr, -5, 3);
+        cairo_stroke(cr);
+        triangle(cr, 5, -3, 3, PI / 2);
+        triangle(cr, -5, 3, 3, -PI / 2);
+        cairo_fill(cr);
+    } else if (what == "cross") {
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        set_hex(cr, colour);
+        cairo_move_to(cr, -5, -5);
+        cairo_line_to(cr, 5, 5);
+        cairo_move_to(cr, 5, -5);
+        cairo_line_to(cr, -5, 5);
+        cairo_stroke(cr);
+    } else if (what == "star") {
+        path_star(cr, 0, 0.5, 7.5, 3.2, 5, 0);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "gear") {
+        path_star(cr, 0, 0, 7.5, 5.5, 8, 0);
+        fill_stroke(cr, colour, dark);
+        cairo_arc(cr, 0, 0, 2.5, 0, 2 * PI);
+        set_hex(cr, dark);
+        cairo_fill(cr);
+    } else if (what == "moon") {
+        cairo_arc(cr, 0, 0, 6.5, 0, 2 * PI);
+        cairo_new_sub_path(cr);
+        cairo_arc_negative(cr, 3, -2, 5.5, 2 * PI, 0);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "dot") {
+        cairo_arc(cr, 0, 0, 3.5, 0, 2 * PI);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "crown") {
+        cairo_move_to(cr, -7, 5);
+        cairo_line_to(cr, -7, -4);
+        cairo_line_to(cr, -3.5, 0);
+        cairo_line_to(cr, 0, -6);
+        cairo_line_to(cr, 3.5, 0);
+        cairo_line_to(cr, 7, -4);
+        cairo_line_to(cr, 7, 5);
+        cairo_close_path(cr);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "shield") {
+        cairo_move_to(cr, -6, -6);
+        cairo_line_to(cr, 6, -6);
+        cairo_curve_to(cr, 6, 2, 3, 5, 0, 7);
+        cairo_curve_to(cr, -3, 5, -6, 2, -6, -6);
+        cairo_close_path(cr);
+        fill_stroke(cr, colour, dark);
+    } else if (what == "sword") {
+        cairo_set_line_width(cr, 2);
+        set_hex(cr, colour);
+        cairo_move_to(cr, -5, 5);
+        cairo_line_to(cr, 6, -6);
+        cairo_stroke(cr);
+        cairo_move_to(cr, -6, 1);
+        cairo_line_to(cr, -1, 6);
+        cairo_stroke(cr);
+    } else if (what == "globe") {
+        cairo_arc(cr, 0, 0, 6.5, 0, 2 * PI);
+        fill_stroke(cr, colour, dark);
+        set_hex(cr, dark);
+        cairo_set_line_width(cr, 1);
+        cairo_move_to(cr, -6.5, 0);
+        cairo_line_to(cr, 6.5, 0);
+        cairo_save(cr);
+        cairo_scale(cr, 0.45, 1);
+        cairo_arc(cr, 0, 0, 6.5, 0, 2 * PI);
+        cairo_restore(cr);
+        cairo_stroke(cr);
+    } else if (what == "letter") {
+        cairo_rectangle(cr, -7, -5, 14, 10);
+        fill_stroke(cr, colour, dark);
+        cairo_move_to(cr, -7, -5);
+        cairo_line_to(cr, 0, 1);
+        cairo_line_to(cr, 7, -5);
+        cairo_stroke(cr);
+    } else if (what == "list") {
+        set_hex(cr, colour);
+        for (int i = 0; i < 3; ++i) {
+            cairo_rectangle(cr, -7, -5 + 4.5 * i, 2.5, 2.5);
+            cairo_rectangle(cr, -3, -5 + 4.5 * i, 10, 2.5);
+        }
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+void lock_mark(cairo_t* cr, const skin_theme& t, double x, double y, bool closed) {
+    set_hex(cr, 0x202020);
+    cairo_set_line_width(cr, 3.4);
+    if (closed)
+        cairo_arc(cr, x + 9.5, y + 9, 5, PI, 2 * PI);
+    else
+        cairo_arc(cr, x + 9.5, y + 7, 5, PI, 1.8 * PI);
+    cairo_stroke_preserve(cr);
+    set_hex(cr, 0xC8C8D0);
+    cairo_set_line_width(cr, 1.8);
+    cairo_stroke(cr);
+    path_round_rect(cr, x + 2.5, y + 9.5, 14, 11, 2);
+    fill_stroke(cr, closed ? t.accent : hex_scale(t.accent, 0.7), 0x201408);
+    cairo_rectangle(cr, x + 8.5, y + 13, 2, 4);
+    set_hex(cr, 0x201408);
+    cairo_fill(cr);
+}
+
+void label_mark(cairo_t* cr, double x, double y, double w, double h, uint32_t colour,
+                const std::string& text) {
+    path_round_rect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 4);
+    fill_stroke(cr, colour, hex_scale(colour, 0.4));
+    text_centred(cr, "DejaVuSans-Bold.ttf", 10, text, x + w / 2, y + h / 2 + 3.5, w - 6, 0xFFFFFF, 1.0,
+                 0x000000, 2);
+}
+
+void number_icon(cairo_t* cr, const skin_theme& t, double x, double y, double w, double h, int k) {
+    text_centred(cr, "DejaVuSerif-Bold.ttf", 28, std::to_string(k), x + w / 2, y + h - 7, w, t.accent, 1.0,
+                 0x100804, 3);
+}
+
+void skill_icon(cairo_t* cr, double x, double y, int kind, bool learned) {
+    const uint32_t base = kind == 1 ? 0x3A8AE0 : 0xE0602A;
+    const uint32_t c = learned ? base : hex_mix(base, 0x808080, 0.8);
+    path_round_rect(cr, x + 2.5, y + 1.5, 19, 18, 4);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + 21);
+    add_stop(p, 0, hex_mix(c, 0xFFFFFF, 0.35));
+    add_stop(p, 1, hex_scale(c, 0.55));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, 0x101010);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    const uint32_t ink = learned ? 0xFFFFFF : 0xC8C8C8;
+    if (kind == 1) { // passive: a rune shield
+        cairo_move_to(cr, x + 7, y + 5);
+        cairo_line_to(cr, x + 17, y + 5);
+        cairo_curve_to(cr, x + 17, y + 12, x + 14, y + 15, x + 12, y + 17);
+        cairo_curve_to(cr, x + 10, y + 15, x + 7, y + 12, x + 7, y + 5);
+        cairo_close_path(cr);
+        set_hex(cr, ink);
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
+    } else { // active: a lightning bolt
+        cairo_move_to(cr, x + 14, y + 3);
+        cairo_line_to(cr, x + 8, y + 11);
+        cairo_line_to(cr, x + 12, y + 11);
+        cairo_line_to(cr, x + 9, y + 18);
+        cairo_line_to(cr, x + 16, y + 9);
+        cairo_line_to(cr, x + 12, y + 9);
+        cairo_close_path(cr);
+        set_hex(cr, ink);
+        cairo_fill(cr);
+    }
+}
+
+void pointer_frame(cairo_t* cr, const skin_theme& t, double x, double y, int frame) {
+    static const double shift[4] = {0, 3, 6, 3};
+    const double dx = x + 8 + shift[frame], cy = y + 22.5;
+    // trailing sparkles
+    for (int i = 0; i < 3; ++i) {
+        const double sx = dx - 2 + i * 8 - shift[frame] * 0.5;
+        path_star(cr, sx, cy + ((i + frame) % 2 ? -6 : 6), 2.5, 0.8, 4, 0);
+        set_hex(cr, t.accent, 0.35 + 0.2 * i);
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, dx + 22, cy - 12);
+    cairo_line_to(cr, dx + 50, cy);
+    cairo_line_to(cr, dx + 22, cy + 12);
+    cairo_line_to(cr, dx + 27, cy);
+    cairo_close_path(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(dx + 22, cy - 12, dx + 50, cy + 12);
+    add_stop(p, 0, 0xFFF4C8);
+    add_stop(p, 0.5, t.accent);
+    add_stop(p, 1, hex_scale(t.accent, 0.5));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, 0x1A1008);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+constexpr int POINTER_FRAMES = 4;
+constexpr int POINTER_W = 70, POINTER_H = 45;
+int pointer_frame_x(int i) {
+    return 1 + (POINTER_W + 1) * i;
+}
+constexpr int POINTER_Y = 1;
+
+void draw_skin(cairo_t* cr, const skin_theme& t) {
+    // ---- gauges
+    auto gauge_frame = [&](double x, double y, double w) {
+        path_round_rect(cr, x + 0.5, y + 0.5, w - 1, 14, 6);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + 15);
+        add_stop(p, 0, hex_scale(t.body_a, 1.2));
+        add_stop(p, 1, t.body_b);
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        set_hex(cr, t.trim);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, x + 7, y + 3, w - 14, 9); // track under the fill
+        set_hex(cr, 0x05070A);
+        cairo_fill(cr);
+    };
+    gauge_frame(212, 74, 226);
+    gauge_frame(1, 496, 128);
+    auto gauge_fill = [&](double x, uint32_t c) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 75, 0, 82);
+        add_stop(p, 0, hex_mix(c, 0xFFFFFF, 0.45));
+        add_stop(p, 0.5, c);
+        add_stop(p, 1, hex_scale(c, 0.6));
+        cairo_set_source(cr, p);
+        cairo_rectangle(cr, x, 75, 2, 7);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    };
+    gauge_fill(440, t.gauge_fill);
+    gauge_fill(444, t.gauge_fill_alt);
+    gauge_fill(448, t.gauge_full);
+    icon(cr, "star", 118, 173, 15, t.gauge_full);
+    path_star(cr, 142, 180.5, 7, 2.8, 4, 0); // rune stone of the style-2 gauge
+    fill_stroke(cr, t.gauge_fill_alt, 0x101010);
+
+    // ---- separator: 3x3 end and a 3-pixel body
+    cairo_rectangle(cr, 43, 192, 3, 3);
+    set_hex(cr, t.trim);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 48, 192, 32, 1);
+    set_hex(cr, hex_scale(t.trim, 1.2));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 48, 193, 32, 1);
+    set_hex(cr, t.trim);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 48, 194, 32, 1);
+    set_hex(cr, hex_scale(t.trim, 0.45));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 43.5, 192.5, 2, 2);
+    set_hex(cr, 0xFFFFFF, 0.5);
+    cairo_fill(cr);
+
+    // ---- three-state pictures (character picture: empty slot, default, chosen)
+    for (int i = 0; i < 3; ++i)
+        avatar(cr, t, 185 + 102 * i, 91, i);
+
+    // ---- row marks: no-guild mark and access levels 3, 2, 1
+    icon(cr, "dot", 43, 173, 16, 0x909090);
+    icon(cr, "crown", 62, 173, 16, 0xF04040);
+    icon(cr, "shield", 81, 173, 16, 0x50A0F0);
+    icon(cr, "star", 100, 173, 16, 0x60D060);
+
+    // ---- close box
+    for (int s = 0; s < 3; ++s) {
+        const double x = 118 + 13 * s;
+        path_round_rect(cr, x + 0.5, 159.5, 12, 12, 2);
+        fill_stroke(cr, s == 1 ? 0xC03030 : (s == 2 ? 0x701818 : 0x902424), 0x200404);
+        set_hex(cr, 0xFFFFFF);
+        cairo_set_line_width(cr, 1.6);
+        const double o = s == 2 ? 0.5 : 0;
+        cairo_move_to(cr, x + 3.5 + o, 163 + o);
+        cairo_line_to(cr, x + 9.5 + o, 169 + o);
+        cairo_move_to(cr, x + 9.5 + o, 163 + o);
+        cairo_line_to(cr, x + 3.5 + o, 169 + o);
+        cairo_stroke(cr);
+    }
+
+    // ---- menu marker 26x30 (points right)
+    cairo_move_to(cr, 87, 142);
+    cairo_line_to(cr, 109, 155);
+    cairo_line_to(cr, 87, 168);
+    cairo_line_to(cr, 92, 155);
+    cairo_close_path(cr);
+    fill_stroke(cr, t.accent, 0x1A1008, 1.5);
+
+    // ---- push buttons 70x25: OK, accept, refuse/cancel, send
+    const char* labels[4] = {"OK", "Accepter", "Annuler", "Envoyer"};
+    for (int b = 0; b < 4; ++b)
+        for (int s = 0; s < 3; ++s)
+            button(cr, t, 124 + 73 * b, 201 + 27 * s, 70, 25, s, labels[b]);
+
+    // ---- scroll bar: buttons 20x22, thumb 20x20 (normal, held), track 2x10
+    for (int s = 0; s < 3; ++s) {
+        for (int dir = 0; dir < 2; ++dir) {
+            const double x = 416 + 23 * dir, y = 201 + 24 * s;
+            button(cr, t, x, y, 20, 22, s, {}, 3);
+            triangle(cr, x + 10 + (s == 2), y + 11.5 + (s == 2), 4.5, dir ? PI : 0);
+            set_hex(cr, s == 1 ? 0xFFFFFF : t.button_text);
+            cairo_fill(cr);
+        }
+    }
+    for (int held = 0; held < 2; ++held) {
+        const double y = held ? 245 : 201;
+        path_round_rect(cr, 462.5, y + 0.5, 19, 19, 5);
+        cairo_pattern_t* p = cairo_pattern_create_radial(468, y + 6, 1, 472, y + 10, 14);
+        add_stop(p, 0, hex_mix(t.accent, 0xFFFFFF, held ? 0.5 : 0.2));
+        add_stop(p, 1, hex_scale(t.accent, held ? 0.8 : 0.55));
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        set_hex(cr, 0x100804);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        for (int g = -1; g <= 1; ++g) {
+            cairo_move_to(cr, 467, y + 10.5 + 3 * g);
+            cairo_line_to(cr, 477, y + 10.5 + 3 * g);
+        }
+        set_hex(cr, 0x000000, 0.45);
+        cairo_stroke(cr);
+    }
+    cairo_rectangle(cr, 485, 201, 1, 10);
+    set_hex(cr, hex_scale(t.trim, 0.5));
+    cairo_fill(cr);
+    cairo_rectangle(cr, 486, 201, 1, 10);
+    set_hex(cr, hex_scale(t.trim, 0.3));
+    cairo_fill(cr);
+
+    // ---- edit fields
+    field(cr, t, 124, 283, 339, 19);
+    field(cr, t, 213, 48, 230, 24);
+
+    // ---- big buttons and tab slots 99x25: normal, hover, pressed (selected and pointed at), selected
+    for (int s = 0; s < 4; ++s) {
+        const int state = s == 3 ? 0 : s;
+        const double y = 305 + 27 * s;
+        button(cr, t, 124, y, 99, 25, state);
+        if (s >= 2) { // the selected tab carries an accent underline
+            cairo_rectangle(cr, 128, y + 21, 91, 2);
+            set_hex(cr, t.accent);
+            cairo_fill(cr);
+        }
+    }
+    // tab arrows 24x25
+    for (int s = 0; s < 3; ++s) {
+        for (int dir = 0; dir < 2; ++dir) {
+            const double x = 226 + 27 * dir, y = 305 + 27 * s;
+            button(cr, t, x, y, 24, 25, s, {}, 4);
+            triangle(cr, x + 12 + (s == 2), y + 12.5 + (s == 2), 5, dir ? PI / 2 : -PI / 2);
+            set_hex(cr, s == 1 ? 0xFFFFFF : t.button_text);
+            cairo_fill(cr);
+        }
+    }
+    // more-tabs mark 29x21
+    for (int i = 0; i < 2; ++i) {
+        triangle(cr, 236 + 8 * i, 397.5, 5.5, PI / 2);
+        fill_stroke(cr, t.accent, 0x100804);
+    }
+    // tab icons 15x14: private conversation, then the five channel kinds
+    const char* tab_icons[6] = {"letter", "globe", "sword", "crown", "shield", "star"};
+    for (int k = 0; k < 6; ++k)
+        icon(cr, tab_icons[k], 280, 305 + 16 * k, 14.5, t.icon);
+
+    // ---- popup menu icons 18x18, icons 1 to 8
+    const char* popup_icons[8] = {"cards", "speech", "info", "exchange", "cross", "star", "gear", "moon"};
+    for (int k = 0; k < 8; ++k)
+        icon(cr, popup_icons[k], 352 + 18 * k, 1, 18, t.icon);
+
+    // ---- lobby button bar 28x23, three states
+    for (int s = 0; s < 3; ++s) {
+        button(cr, t, 403 + 28 * s, 20, 28, 23, s, {}, 4);
+        icon(cr, "list", 403 + 28 * s + 6 + (s == 2), 20 + 4 + (s == 2), 16,
+             s == 1 ? 0xFFFFFF : t.button_text);
+    }
+
+    // ---- table tile marks
+    label_mark(cr, 452, 47, 44, 17, 0xA03020, "PLEIN");
+    label_mark(cr, 452, 64, 55, 17, 0x2A8A3A, "EN JEU");
+    lock_mark(cr, t, 465, 281, false);
+    lock_mark(cr, t, 484, 281, true);
+    // team mark 23x16: two shields side by side
+    icon(cr, "shield", 95, 479, 15, 0x5A8AD0);
+    icon(cr, "shield", 103, 480, 15, 0xD05A4A);
+    // table numbers 1 to 8
+    const int numbers[8][4] = {{488, 304, 22, 34}, {484, 246, 21, 34}, {91, 378, 31, 33}, {61, 378, 29, 34},
+                               {57, 413, 34, 34},  {95, 444, 27, 34},  {63, 448, 31, 34}, {489, 211, 22, 34}};
+    for (int k = 0; k < 8; ++k)
+        number_icon(cr, t, numbers[k][0], numbers[k][1], numbers[k][2], numbers[k][3], k + 1);
+
+    // ---- skill icons 24x21 (learned at row 375, not yet learned at column 38) and notice icons
+    skill_icon(cr, 389, 375, 1, true);
+    skill_icon(cr, 413, 375, 2, true);
+    skill_icon(cr, 38, 449, 1, false);
+    skill_icon(cr, 38, 470, 2, false);
+    triangle(cr, 499.5, 412, 11, 0); // notice 3: warning
+    fill_stroke(cr, 0xF0C030, 0x301800, 1.2);
+    text_centred(cr, "DejaVuSans-Bold.ttf", 12, "!", 499.5, 418, 10, 0x201000);
+    cairo_arc(cr, 499.5, 435.5, 10.5, 0, 2 * PI); // notice 4: question
+    fill_stroke(cr, 0x3A7AD0, 0x081830, 1.2);
+    text_centred(cr, "DejaVuSans-Bold.ttf", 14, "?", 499.5, 440.5, 14, 0xFFFFFF);
+    // card information marks 21x20
+    path_star(cr, 358.5, 396.5, 9, 4, 5, 0);
+    fill_stroke(cr, t.accent, 0x1A1008);
+
+    // ---- card grid: copy-count digits 9x11, hover frame 28x28, cells 28x28 by category
+    for (int d = 0; d < 10; ++d)
+        text_centred(cr, "DejaVuSans-Bold.ttf", 10, std::to_string(d), 257 + 9 * d + 4.5, 410, 9, 0xFFFFFF,
+                     1.0, 0x000000, 2.2);
+    path_round_rect(cr, 94, 415, 26, 26, 4);
+    set_hex(cr, 0xFFF0A0);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    for (int layer = 0; layer < 2; ++layer) {
+        for (int c = 0; c < 8; ++c) {
+            const double x = 124 + 30 * c, y = 414 + 30 * layer;
+            const uint32_t col = c == 0 ? 0x2A2E38 : category_colour(c);
+            if (layer == 1 && c != 0) { // several copies: a second card peeks out behind
+                path_round_rect(cr, x + 5.5, y + 0.5, 21, 25, 3);
+                fill_stroke(cr, hex_scale(col, 0.6), 0x080808);
+            }
+            path_round_rect(cr, x + 1.5, y + 2.5, 21, 25, 3);
+            cairo_pattern_t* p = cairo_pattern_create_linear(x, y, x + 24, y + 28);
+            add_stop(p, 0, hex_mix(col, 0xFFFFFF, c == 0 ? 0.05 : 0.35));
+            add_stop(p, 1, hex_scale(col, 0.6));
+            cairo_set_source(cr, p);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(p);
+            set_hex(cr, c == 0 ? 0x50586A : 0x080808);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            if (c != 0) {
+                path_star(cr, x + 12, y + 15, 5, 2.2, 5, 0);
+                set_hex(cr, 0xFFFFFF, 0.75);
+                cairo_fill(cr);
+            }
+        }
+    }
+
+    // ---- pointer animation frames
+    for (int i = 0; i < POINTER_FRAMES; ++i)
+        pointer_frame(cr, t, pointer_frame_x(i), POINTER_Y, i);
+}
+
+// Bubble extras: title tab and the four tails, in the bubble's own colours.
+void draw_bubble_extras(cairo_t* cr, const skin_theme& t) {
+    path_round_rect(cr, 86.5, 130.5, 22, 7, 3);
+    fill_stroke(cr, t.accent, hex_scale(t.accent, 0.4));
+    for (int look = 0; look < 4; ++look) {
+        const double x = 43 + 21 * (look % 2), y = 130 + 21 * (look / 2);
+        const bool below = look < 2;
+        const bool left = look % 2 == 0;
+        cairo_save(cr);
+        cairo_rectangle(cr, x, y, 19, 19);
+        cairo_clip(cr);
+        const double tipx = left ? x + 3 : x + 16;
+        if (below) {
+            cairo_move_to(cr, x + 4, y - 1);
+            cairo_line_to(cr, tipx, y + 18);
+            cairo_line_to(cr, x + 15, y - 1);
+        } else {
+            cairo_move_to(cr, x + 4, y + 20);
+            cairo_line_to(cr, tipx, y + 1);
+            cairo_line_to(cr, x + 15, y + 20);
+        }
+        set_hex(cr, t.bubble_fill);
+        cairo_fill_preserve(cr);
+        set_hex(cr, t.bubble_trim);
+        cairo_set_line_width(cr, 1.3);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+}
+
+// Panel title bar, 12 high: left end 18, middle 68 (tiled), right end 18.
+cg_image title_bar(const skin_theme& t) {
+    art_canvas c = canvas_make(18 + TILE + 18, 12);
+    path_round_rect(c.cr, 0.5, 0.5, 18 + TILE + 17, 11, 5);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 12);
+    add_stop(p, 0, hex_mix(t.accent, 0xFFFFFF, 0.3));
+    add_stop(p, 1, hex_scale(t.accent, 0.55));
+    cairo_set_source(c.cr, p);
+    cairo_fill_preserve(c.cr);
+    cairo_pattern_destroy(p);
+    set_hex(c.cr, hex_scale(t.accent, 0.3));
+    cairo_set_line_width(c.cr, 1);
+    cairo_stroke(c.cr);
+    return canvas_finish(c);
+}
+
+} // namespace
+
+bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
+    const skin_theme* t = theme == "normal" ? &NORMAL : (theme == "classique" ? &CLASSIQUE : nullptr);
+    if (!t) return false;
+    out = image_make(SKIN, SKIN);
+
+    const frame_look bubble = {18,
+                               9,
+                               t->bubble_trim,
+                               hex_scale(t->bubble_trim, 1.2),
+                               t->bubble_body,
+                               hex_scale(t->bubble_body, 0.85),
+                               hex_scale(t->bubble_body, 0.8),
+                               t->bubble_fill,
+                               false,
+                               0.96};
+    const frame_look titled = {23,        7,        t->outline, t->trim, t->body_a,
+                               t->body_b, t->inner, t->fill,    false,   0.92};
+    const frame_look panel = {18,        6,        t->outline, t->trim, t->body_a,
+                              t->body_b, t->inner, t->fill,    false,   0.92};
+    const frame_look inset = {21,
+                              5,
+                              t->outline,
+                              hex_scale(t->trim, 0.8),
+                              t->inset_body,
+                              hex_scale(t->inset_body, 0.7),
+                              t->inner,
+                              t->inset_fill,
+                              true,
+                              0.85};
+
+    frame_cut(out, frame_render(bubble), 18,
+              {{2, 89}, {22, 89}, {2, 109}, {22, 109}, {43, 89}, {43, 109}, {2, 130}, {22, 130}, {114, 89}},
+              true);
+    frame_cut(
+        out, frame_render(titled), 23,
+        {{2, 201}, {27, 201}, {2, 226}, {27, 226}, {53, 201}, {53, 226}, {2, 252}, {27, 252}, {53, 252}},
+        true);
+    // the panel look shares the titled window's fill
+    frame_cut(out, frame_render(panel), 18,
+              {{2, 338}, {22, 338}, {2, 358}, {22, 358}, {43, 338}, {43, 358}, {2, 379}, {22, 379}, {0, 0}},
+              false);
+    frame_cut(out, frame_render(inset), 21,
+              {{442, 305},
+               {465, 305},
+               {442, 328},
+               {465, 328},
+               {442, 352},
+               {442, 375},
+               {442, 399},
+               {465, 399},
+               {371, 305}},
+              true);
+    const cg_image bar = title_bar(*t);
+    image_copy_rect(out, 2, 323, bar, 0, 0, 18, 12);
+    image_copy_rect(out, 22, 323, bar, 18, 0, TILE, 12);
+    image_copy_rect(out, 92, 323, bar, 18 + TILE, 0, 18, 12);
+
+    // Cairo pieces are drawn on a canvas holding the frame pieces, so nothing is lost between them.
+    art_canvas c = canvas_make(SKIN, SKIN);
+    {
+        // Copy the frame pieces in (premultiplying), then draw the rest over them.
+        unsigned char* data = cairo_image_surface_get_data(c.surface);
+        const int stride = cairo_image_surface_get_stride(c.surface);
+        cairo_surface_flush(c.surface);
+        for (int y = 0; y < SKIN; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+            for (int x = 0; x < SKIN; ++x) {
+                const uint32_t p = out.pixels[size_t(y) * SKIN + x];
+                const uint32_t a = p >> 24;
+                auto pm = [a](uint32_t v) { return (v * a + 127) / 255; };
+                row[x] = (a << 24) | (pm((p >> 16) & 255) << 16) | (pm((p >> 8) & 255) << 8) | pm(p & 255);
+            }
+        }
+        cairo_surface_mark_dirty(c.surface);
+    }
+    draw_skin(c.cr, *t);
+    draw_bubble_extras(c.cr, *t);
+    out = canvas_finish(c);
+    return true;
+}
+
+bool skin_animation(uint32_t id, cg_animation& out) {
+    if (id != 1001) return false;
+    out = {};
+    out.id = 1001;
+    out.width = POINTER_W;
+    out.height = POINTER_H;
+    out.extra = 0;
+    for (int i = 0; i < POINTER_FRAMES; ++i)
+        out.frames.push_back({pointer_frame_x(i), POINTER_Y});
+    return true;
+}
