@@ -4,6 +4,7 @@
 #include "packager_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -237,7 +238,7 @@ void sync_parent(const std::string& path) {
 }
 
 int create_beside(const std::string& path, std::string& temporary) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0}; // handles may live on different threads
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".tmp%ld-%u-%lx", long(getpid()), ++counter,
