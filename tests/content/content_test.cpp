@@ -1,0 +1,302 @@
+// Tests of the generated data archive: catalogue numbering, image and font blocks, the three
+// definition tables, determinism, and the generator's own building blocks.
+#include "contentgen.h"
+#include "packager.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path CONTENT_DIR = VLM_CONTENT_DIR;
+
+struct catalogue {
+    std::vector<std::string> tex, dat;
+};
+
+std::vector<uint8_t> read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
+float f32(const std::vector<uint8_t>& b, size_t at) {
+    const uint32_t v = u32(b, at);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+// The generated archive, built once for the whole suite and read back through the archive library.
+class ContentArchive : public ::testing::Test {
+  protected:
+    static inline std::filesystem::path dir;
+    static inline packager_handle archive{};
+    static inline catalogue cat;
+
+    static void SetUpTestSuite() {
+        dir = std::filesystem::temp_directory_path() / ("content_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::vector<cg_entry> entries;
+        std::string error;
+        cg_build_options options;
+        options.content_dir = CONTENT_DIR;
+        ASSERT_TRUE(content_build(options, entries, error)) << error;
+        ASSERT_TRUE(archive_write(dir / "Data.zpk", entries, error)) << error;
+        ASSERT_EQ(packager_open(&archive, (dir / "Data.zpk").string().c_str(), PACKAGER_DEFAULT_KEY, 1),
+                  PACKAGER_SUCCESS);
+        const std::vector<uint8_t> table = entry("FilesTable.txt");
+        const std::string text(table.begin(), table.end());
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t cr = text.find("\r\n", at);
+            ASSERT_NE(cr, std::string::npos) << "every line ends with CR LF";
+            const std::string line = text.substr(at, cr - at);
+            at = cr + 2;
+            ASSERT_GT(line.size(), 4u);
+            ASSERT_EQ(line[3], ' ');
+            if (line.compare(0, 3, "TEX") == 0) cat.tex.push_back(line.substr(4));
+            if (line.compare(0, 3, "DAT") == 0) cat.dat.push_back(line.substr(4));
+        }
+    }
+    static void TearDownTestSuite() {
+        packager_close(&archive);
+        std::filesystem::remove_all(dir);
+    }
+
+    static std::vector<uint8_t> entry(const std::string& name) {
+        const int32_t index = packager_find(&archive, name.c_str());
+        if (index < 0) return {};
+        packager_memory memory{};
+        if (packager_get_to_memory(&archive, index, &memory) != PACKAGER_SUCCESS) return {};
+        std::vector<uint8_t> out(static_cast<uint8_t*>(memory.data),
+                                 static_cast<uint8_t*>(memory.data) + memory.size);
+        packager_free_in_memory(&memory);
+        return out;
+    }
+};
+
+TEST_F(ContentArchive, EveryCatalogueNameIsInTheArchive) {
+    ASSERT_GE(cat.tex.size(), 25u);
+    ASSERT_GE(cat.dat.size(), 7u);
+    for (const auto* list : {&cat.tex, &cat.dat})
+        for (const std::string& name : *list)
+            EXPECT_GE(packager_find(&archive, name.c_str()), 0) << name;
+}
+
+TEST_F(ContentArchive, TexturesAreWellFormedImageBlocksOfTheQuotedSizes) {
+    struct quoted {
+        size_t entry;
+        uint32_t w, h;
+    };
+    // start-up picture, the two skins, the two menu backdrop textures
+    for (const quoted q :
+         {quoted{0, 640, 480}, {3, 512, 512}, {4, 512, 512}, {23, 512, 512}, {24, 512, 512}}) {
+        const auto b = entry(cat.tex.at(q.entry));
+        ASSERT_GE(b.size(), 8u);
+        EXPECT_EQ(u32(b, 0), q.w) << cat.tex[q.entry];
+        EXPECT_EQ(u32(b, 4), q.h) << cat.tex[q.entry];
+    }
+    for (const std::string& name : cat.tex) {
+        const auto b = entry(name);
+        ASSERT_GE(b.size(), 8u) << name;
+        EXPECT_EQ(b.size(), 8 + 4ull * u32(b, 0) * u32(b, 4)) << name;
+    }
+}
+
+TEST_F(ContentArchive, FontBlocksHold224GlyphsWithCoordinatesOnTheirTexture) {
+    for (size_t f = 0; f < 4; ++f) {
+        const auto b = entry(cat.dat.at(f));
+        ASSERT_GE(b.size(), 7u);
+        const uint32_t n = u32(b, 3);
+        ASSERT_EQ(n, 224u) << f;
+        ASSERT_EQ(b.size(), 7 + 17ull * n) << f;
+        EXPECT_GE(b[0], 10) << "line height";
+        EXPECT_GE(b[1], b[0] - 2) << "cell height";
+        EXPECT_LT(b[2], 3) << "spacing";
+        const auto tex = entry(cat.tex.at(f < 2 ? 1 : 2)); // font textures A and B
+        const uint32_t tw = u32(tex, 0), th = u32(tex, 4);
+        for (uint32_t g = 0; g < n; ++g) {
+            const uint8_t width = b[7 + g];
+            const size_t at = 7 + n + 16 * g;
+            const float l = f32(b, at), t = f32(b, at + 4), r = f32(b, at + 8), bo = f32(b, at + 12);
+            EXPECT_GT(width, b[2]) << "glyph " << g;
+            ASSERT_TRUE(0 <= l && l < r && r <= 1 && 0 <= t && t < bo && bo <= 1) << "glyph " << g;
+            EXPECT_NEAR((r - l) * tw, width, 1e-3) << "glyph " << g;
+            EXPECT_NEAR((bo - t) * th, b[1], 1e-3) << "glyph " << g;
+        }
+    }
+}
+
+TEST_F(ContentArchive, TablesParseToTheirExactCounts) {
+    const auto skills = entry(cat.dat.at(5));
+    std::vector<uint16_t> skill_ids;
+    size_t at = 0;
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_LE(at + 3, skills.size());
+        skill_ids.push_back(u16(skills, at));
+        at += 2;
+        at += 1 + skills[at]; // name
+        ASSERT_LE(at + 3, skills.size());
+        EXPECT_EQ(skills[at], i < 11 ? 1 : 2) << "passive skills first, then active ones";
+        at += 1;
+        at += 2 + u16(skills, at); // description
+    }
+    EXPECT_EQ(at, skills.size());
+
+    const auto cards = entry(cat.dat.at(4));
+    const auto strips = card_sheet_strips();
+    std::vector<cg_rect> used[5];
+    at = 0;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_LT(at, cards.size());
+        const size_t name_len = cards[at];
+        EXPECT_GT(name_len, 0u) << "card " << i + 1;
+        at += 1 + name_len;
+        ASSERT_LE(at + 12, cards.size());
+        const uint8_t category = cards[at];
+        const uint16_t skill = u16(cards, at + 1);
+        const uint8_t sheet = cards[at + 3];
+        const cg_rect r{int(u32(cards, at + 4)), int(u32(cards, at + 8)), CG_CARD_W, CG_CARD_H};
+        at += 12;
+        EXPECT_TRUE(category >= 1 && category <= 7) << "card " << i + 1;
+        EXPECT_TRUE(skill == 0 || std::find(skill_ids.begin(), skill_ids.end(), skill) != skill_ids.end());
+        ASSERT_LT(sheet, 5) << "card " << i + 1;
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 512 && r.y + r.h <= 512) << "card " << i + 1;
+        for (const cg_rect& s : strips)
+            EXPECT_FALSE(rect_overlaps(r, s)) << "card " << i + 1;
+        for (const cg_rect& o : used[sheet])
+            EXPECT_FALSE(rect_overlaps(r, o)) << "card " << i + 1;
+        used[sheet].push_back(r);
+    }
+    EXPECT_EQ(at, cards.size());
+
+    const auto items = entry(cat.dat.at(6));
+    std::vector<cg_rect> icons[2];
+    at = 0;
+    for (int i = 0; i < 77; ++i) {
+        ASSERT_LE(at + 3, items.size());
+        EXPECT_NE(u16(items, at), 0);
+        at += 2;
+        at += 1 + items[at];
+        ASSERT_LE(at + 12, items.size());
+        const uint8_t kind = items[at], sheet = items[at + 1];
+        const cg_rect r{int(u32(items, at + 2)), int(u32(items, at + 6)), CG_ITEM_ICON, CG_ITEM_ICON};
+        at += 10;
+        at += 2 + u16(items, at);
+        EXPECT_TRUE(kind >= 1 && kind <= 3) << "item " << i + 1;
+        ASSERT_LT(sheet, 2) << "item " << i + 1;
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 256 && r.y + r.h <= 256) << "item " << i + 1;
+        for (const cg_rect& o : icons[sheet])
+            EXPECT_FALSE(rect_overlaps(r, o)) << "item " << i + 1;
+        icons[sheet].push_back(r);
+    }
+    EXPECT_EQ(at, items.size());
+}
+
+TEST_F(ContentArchive, TextsAreWindows1252) {
+    // "Araignée des Ronces" is card 6: its name holds é as the single byte 0xE9.
+    const auto cards = entry(cat.dat.at(4));
+    size_t at = 0;
+    for (int i = 0; i < 5; ++i)
+        at += 1 + cards[at] + 12;
+    const std::string name(cards.begin() + at + 1, cards.begin() + at + 1 + cards[at]);
+    EXPECT_EQ(name, "Araign\xE9"
+                    "e des Ronces");
+}
+
+TEST_F(ContentArchive, PointerAnimationFramesLieOnTheSkin) {
+    const auto b = entry(cat.dat.at(7));
+    ASSERT_GE(b.size(), 14u);
+    EXPECT_EQ(u32(b, 0), 1001u);
+    const uint32_t w = u32(b, 4), h = u32(b, 8);
+    EXPECT_EQ(w, 70u);
+    EXPECT_EQ(h, 45u);
+    const uint8_t frames = b[13];
+    ASSERT_EQ(b.size(), 14 + 8ull * frames);
+    ASSERT_GT(frames, 1);
+    for (int i = 0; i < frames; ++i) {
+        const uint32_t u = u32(b, 14 + 8 * i), v = u32(b, 18 + 8 * i);
+        EXPECT_LE(u + w, 512u);
+        EXPECT_LE(v + h, 512u);
+    }
+}
+
+TEST(ContentBuild, SameSourcesGiveTheSameBytes) {
+    const auto dir = std::filesystem::temp_directory_path() / ("content_det_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    cg_build_options options;
+    options.content_dir = CONTENT_DIR;
+    for (const char* name : {"a.zpk", "b.zpk"}) {
+        std::vector<cg_entry> entries;
+        ASSERT_TRUE(content_build(options, entries, error)) << error;
+        ASSERT_TRUE(archive_write(dir / name, entries, error)) << error;
+    }
+    const auto a = read_all(dir / "a.zpk"), b = read_all(dir / "b.zpk");
+    std::filesystem::remove_all(dir);
+    ASSERT_GT(a.size(), 100000u);
+    EXPECT_TRUE(a == b);
+}
+
+TEST(ContentImage, BlockStoresEachPixelAsLittleEndianArgbWithStraightAlpha) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 1);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 1.0, 0.0, 0.0, 0.5); // half-transparent red: Cairo stores it premultiplied
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0x11 / 255.0, 0x22 / 255.0, 0x33 / 255.0, 1.0);
+    cairo_rectangle(cr, 1, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const cg_image image = image_from_surface(s);
+    cairo_surface_destroy(s);
+    const std::vector<uint8_t> block = image_block(image);
+    ASSERT_EQ(block.size(), 8u + 8u);
+    EXPECT_EQ(u32(block, 0), 2u);
+    EXPECT_EQ(u32(block, 4), 1u);
+    EXPECT_EQ(block[8 + 2], 0xFF) << "red stays full once alpha is taken out";
+    EXPECT_EQ(block[8 + 3], 0x80);
+    const std::vector<uint8_t> opaque(block.begin() + 12, block.end());
+    EXPECT_EQ(opaque, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF})) << "bytes B, G, R, A";
+}
+
+TEST(ContentCatalogue, RejectsMalformedLines) {
+    const auto path = std::filesystem::temp_directory_path() / ("content_cat_" + std::to_string(::getpid()));
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"# comment\n\nTEX a.tex splash\r\nDAT b.dat cards\n", true},
+        {"SFX a.wav beep\n", false},
+        {"TEX a.tex\n", false},
+        {"TEX\n", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::vector<cg_catalogue_line> lines;
+        std::string error;
+        EXPECT_EQ(catalogue_load(path, lines, error), c.ok) << c.text;
+        if (c.ok) {
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0].name, "a.tex");
+            EXPECT_EQ(lines[1].recipe, std::vector<std::string>{"cards"});
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+} // namespace
