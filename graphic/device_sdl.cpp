@@ -7,6 +7,7 @@
 #include "device_sdl.h"
 #include "graphic.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <new>
@@ -180,7 +181,7 @@ class SdlDevice final : public Device {
         if (batch_texture_ && (batch_texture_ == it->second.texture || batch_texture_ == it->second.additive))
             flush();
         destroy_sdl_texture(it->second);
-        if (texture_ == id) texture_ = 0;
+        if (texture_ == id) texture_ = 0, bound_ = nullptr;
         textures_.erase(it);
     }
 
@@ -206,18 +207,20 @@ class SdlDevice final : public Device {
         return buffers_.count(id) ? D3D_OK : D3DERR_INVALIDCALL;
     }
     void release_vertex_buffer(BufferId id) override {
-        if (stream_ == id) stream_ = 0;
+        if (stream_ == id) stream_ = 0, stream_bytes_ = nullptr;
         buffers_.erase(id);
     }
 
     HRESULT set_texture(uint32_t stage, TextureId id) override {
         if (stage != 0 || (id && !textures_.count(id))) return D3DERR_INVALIDCALL;
         texture_ = id;
+        bound_ = id ? &textures_.at(id) : nullptr;
         return D3D_OK;
     }
     HRESULT set_stream_source(uint32_t stream, BufferId id, uint32_t offset, uint32_t stride) override {
         if (stream != 0 || (id && !buffers_.count(id))) return D3DERR_INVALIDCALL;
         stream_ = id;
+        stream_bytes_ = id ? &buffers_.at(id).bytes : nullptr;
         stream_offset_ = offset;
         stride_ = stride;
         return D3D_OK;
@@ -388,6 +391,10 @@ class SdlDevice final : public Device {
     int batch_index(const s_graphic_vertex2D& v) {
         for (int i = 0; i < prev_count_; ++i)
             if (same_vertex(prev_src_[i], v)) return prev_idx_[i];
+        return add_vertex(v);
+    }
+
+    int add_vertex(const s_graphic_vertex2D& v) {
         SDL_Vertex out;
         // Direct3D puts pixel centres on integer coordinates, SDL half a pixel further.
         out.position = SDL_FPoint{v.x + 0.5f, v.y + 0.5f};
@@ -398,14 +405,20 @@ class SdlDevice final : public Device {
         return int(batch_vertices_.size() - 1);
     }
 
-    void add_triangle(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b, const s_graphic_vertex2D& c,
-                      bool additive) {
+    // Whether a triangle survives culling and the alpha test.
+    bool visible(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b, const s_graphic_vertex2D& c,
+                 bool additive) const {
         // Back faces are culled as the state asks: counter-clockwise on screen by default.
         const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
         if (cross == 0.0f || (cull_ == CULL_CCW && cross < 0.0f) || (cull_ == CULL_CW && cross > 0.0f))
-            return;
+            return false;
         // The alpha test drops pixels of alpha 0; with (ONE, ONE) blending nothing else would.
-        if (additive && (a.colour >> 24) == 0 && (b.colour >> 24) == 0 && (c.colour >> 24) == 0) return;
+        return !(additive && (a.colour >> 24) == 0 && (b.colour >> 24) == 0 && (c.colour >> 24) == 0);
+    }
+
+    void add_triangle(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b, const s_graphic_vertex2D& c,
+                      bool additive) {
+        if (!visible(a, b, c, additive)) return;
         const int ia = batch_index(a), ib = batch_index(b), ic = batch_index(c);
         batch_indices_.push_back(ia);
         batch_indices_.push_back(ib);
@@ -418,14 +431,16 @@ class SdlDevice final : public Device {
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     bool accelerated_;
-    bool lost_ = false;
+    std::atomic<bool> lost_{false}; // also set from SDL's event watch
     bool in_scene_ = false;
     uint32_t next_id_ = 1;
     std::map<TextureId, SdlTexture> textures_;
     std::map<BufferId, SdlBuffer> buffers_;
 
     TextureId texture_ = 0;
+    SdlTexture* bound_ = nullptr; // the texture under texture_ (map nodes do not move)
     BufferId stream_ = 0;
+    const std::vector<uint8_t>* stream_bytes_ = nullptr;
     uint32_t stream_offset_ = 0, stride_ = 0;
     uint32_t fvf_ = 0;
     uint32_t src_blend_ = BLEND_SRCALPHA, dest_blend_ = BLEND_INVSRCALPHA;
@@ -450,10 +465,9 @@ HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t c
     if (!in_scene_ || fvf_ != FVF_VERTEX2D || stride_ != VERTEX2D_STRIDE || count == 0)
         return D3DERR_INVALIDCALL;
     if (type != PT_TRIANGLESTRIP && type != PT_TRIANGLELIST) return D3DERR_INVALIDCALL;
-    auto buffer = buffers_.find(stream_);
-    if (buffer == buffers_.end()) return D3DERR_INVALIDCALL;
+    if (!stream_bytes_) return D3DERR_INVALIDCALL;
     const uint64_t needed = type == PT_TRIANGLESTRIP ? uint64_t(count) + 2 : uint64_t(count) * 3;
-    const std::vector<uint8_t>& bytes = buffer->second.bytes;
+    const std::vector<uint8_t>& bytes = *stream_bytes_;
     if (stream_offset_ + (uint64_t(start) + needed) * VERTEX2D_STRIDE > bytes.size())
         return D3DERR_INVALIDCALL;
 
@@ -461,10 +475,7 @@ HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t c
     bool additive;
     if (!current_blend(&blend, &additive)) return D3DERR_INVALIDCALL;
     SDL_Texture* texture = nullptr;
-    if (texture_) {
-        SdlTexture& t = textures_.at(texture_);
-        texture = additive ? additive_texture(t) : t.texture;
-    }
+    if (bound_) texture = additive ? additive_texture(*bound_) : bound_->texture;
     if (texture != batch_texture_ || blend != batch_blend_) {
         flush();
         batch_texture_ = texture;
@@ -473,15 +484,34 @@ HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t c
 
     const auto* v = reinterpret_cast<const s_graphic_vertex2D*>(bytes.data() + stream_offset_) + start;
     if (type == PT_TRIANGLELIST) {
-        for (uint32_t i = 0; i < count; ++i, v += 3)
+        for (uint32_t i = 0; i < count; ++i, v += 3) {
+            // Glyph quads come as (a, b, c) then (c, b, d): four vertices, as a strip would give.
+            if (i + 1 < count && same_vertex(v[3], v[2]) && same_vertex(v[4], v[1]) &&
+                visible(v[0], v[1], v[2], additive) && visible(v[2], v[1], v[5], additive)) {
+                const int base = int(batch_vertices_.size());
+                add_vertex(v[0]), add_vertex(v[1]), add_vertex(v[2]), add_vertex(v[5]);
+                for (int k : {0, 1, 2, 2, 1, 3})
+                    batch_indices_.push_back(base + k);
+                prev_count_ = 0;
+                ++i, v += 3;
+                continue;
+            }
             add_triangle(v[0], v[1], v[2], additive);
+        }
     } else {
-        // Odd triangles of a strip swap their first two vertices to keep the winding.
-        for (uint32_t i = 0; i < count; ++i)
-            if (i % 2 == 0)
-                add_triangle(v[i], v[i + 1], v[i + 2], additive);
-            else
-                add_triangle(v[i + 1], v[i], v[i + 2], additive);
+        // A strip shares its vertices between neighbouring triangles: each is converted once.
+        // Odd triangles swap their first two vertices to keep the winding.
+        const int base = int(batch_vertices_.size());
+        for (uint32_t i = 0; i < count + 2; ++i)
+            add_vertex(v[i]);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t a = i % 2 ? i + 1 : i, b = i % 2 ? i : i + 1, c = i + 2;
+            if (!visible(v[a], v[b], v[c], additive)) continue;
+            batch_indices_.push_back(base + int(a));
+            batch_indices_.push_back(base + int(b));
+            batch_indices_.push_back(base + int(c));
+        }
+        prev_count_ = 0;
     }
     return D3D_OK;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace gfx {
@@ -78,6 +79,10 @@ struct Renderer {
     int32_t sprites_pushed = 0;
     int32_t texts_pushed = 0;
 };
+
+// The free routine reads the tag through a pointer to the object.
+static_assert(std::is_standard_layout_v<DeviceObject> && std::is_standard_layout_v<TextureSet> &&
+              std::is_standard_layout_v<Renderer>);
 
 // Cached modes of the device object: no call when the value is unchanged.
 void device_set_fvf_mode(DeviceObject* d, uint8_t mode);
