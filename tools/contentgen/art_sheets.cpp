@@ -233,7 +233,7 @@ void draw_card_picture(cairo_t* cr, const cg_card& card) {
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
     }
-    draw_emblem(cr, x + 42.5, y + 36, 40, card.number, card.category);
+    draw_emblem(cr, x + 42.5, y + 34, 44, card.number, card.category);
     // name plate above the statistics line
     path_round_rect(cr, x + 6, y + 61, CG_CARD_W - 12, 13, 3);
     set_hex(cr, 0x0C0C14, 0.78);

@@ -19,19 +19,57 @@ struct skin_theme {
     uint32_t inset_body, inset_fill;                     // inset frame
     uint32_t button_top, button_bottom, button_border, button_text;
     uint32_t accent, gauge_fill, gauge_fill_alt, gauge_full;
-    uint32_t field, field_border;
+    uint32_t field, field_border; // light: edit fields write in grey 0x606060
     uint32_t icon;
 };
 
 const skin_theme NORMAL = {
-    0x06080E, 0xD4AF5A, 0x2E3E5C, 0x18223A, 0x05070C, 0x141C2E, 0xF2E6C8, 0xFBF4E2,
-    0xB08A48, 0x1A2236, 0x0C111C, 0x3C5A8C, 0x1C2C4C, 0x0A1020, 0xF4ECD4, 0xE0B44C,
-    0x4A9AE8, 0x5AC070, 0xF0C040, 0x0A0E18, 0x4A5A78, 0xE8D8A8,
+    .outline = 0x06080E,
+    .trim = 0xD4AF5A,
+    .body_a = 0x2E3E5C,
+    .body_b = 0x18223A,
+    .inner = 0x05070C,
+    .fill = 0x141C2E,
+    .bubble_body = 0x2A3450,
+    .bubble_fill = 0x101626,
+    .bubble_trim = 0xC8A050,
+    .inset_body = 0x1A2236,
+    .inset_fill = 0x0C111C,
+    .button_top = 0x3C5A8C,
+    .button_bottom = 0x1C2C4C,
+    .button_border = 0x0A1020,
+    .button_text = 0xF4ECD4,
+    .accent = 0xE0B44C,
+    .gauge_fill = 0x4A9AE8,
+    .gauge_fill_alt = 0x5AC070,
+    .gauge_full = 0xF0C040,
+    .field = 0xC4CAD6,
+    .field_border = 0x4A5A78,
+    .icon = 0xE8D8A8,
 };
 const skin_theme CLASSIQUE = {
-    0x140A04, 0xC8A060, 0x6A4426, 0x3C2412, 0x0E0804, 0x2A1C12, 0xF4EAD0, 0xFFF8E8,
-    0x8A6A3A, 0x3A2616, 0x1E140C, 0x8A5C30, 0x4A2E16, 0x1A0E06, 0xFFF0D0, 0xE8C070,
-    0xD08A30, 0x7AAA40, 0xF4D060, 0x1A120A, 0x7A5A3A, 0xF0DCA8,
+    .outline = 0x140A04,
+    .trim = 0xC8A060,
+    .body_a = 0x6A4426,
+    .body_b = 0x3C2412,
+    .inner = 0x0E0804,
+    .fill = 0x2A1C12,
+    .bubble_body = 0x4A3220,
+    .bubble_fill = 0x22160C,
+    .bubble_trim = 0xD0A868,
+    .inset_body = 0x3A2616,
+    .inset_fill = 0x1E140C,
+    .button_top = 0x8A5C30,
+    .button_bottom = 0x4A2E16,
+    .button_border = 0x1A0E06,
+    .button_text = 0xFFF0D0,
+    .accent = 0xE8C070,
+    .gauge_fill = 0xD08A30,
+    .gauge_fill_alt = 0x7AAA40,
+    .gauge_full = 0xF4D060,
+    .field = 0xDCD0B8,
+    .field_border = 0x7A5A3A,
+    .icon = 0xF0DCA8,
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -177,7 +215,7 @@ void field(cairo_t* cr, const skin_theme& t, double x, double y, double w, doubl
     cairo_stroke(cr);
     cairo_move_to(cr, x + 2, y + 1.5);
     cairo_line_to(cr, x + w - 2, y + 1.5);
-    set_hex(cr, 0x000000, 0.6);
+    set_hex(cr, 0x000000, 0.25);
     cairo_stroke(cr);
 }
 
@@ -763,16 +801,16 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
     if (!t) return false;
     out = image_make(SKIN, SKIN);
 
-    const frame_look bubble = {18,
-                               9,
-                               t->bubble_trim,
-                               hex_scale(t->bubble_trim, 1.2),
-                               t->bubble_body,
-                               hex_scale(t->bubble_body, 0.85),
-                               hex_scale(t->bubble_body, 0.8),
-                               t->bubble_fill,
-                               false,
-                               0.96};
+    const frame_look bubble = {.b = 18,
+                               .radius = 9,
+                               .outline = 0x000000,
+                               .trim = t->bubble_trim,
+                               .body_a = t->bubble_body,
+                               .body_b = hex_scale(t->bubble_body, 0.75),
+                               .inner = hex_scale(t->bubble_fill, 0.7),
+                               .fill = t->bubble_fill,
+                               .sunken = false,
+                               .fill_alpha = 0.9};
     const frame_look titled = {23,        7,        t->outline, t->trim, t->body_a,
                                t->body_b, t->inner, t->fill,    false,   0.92};
     const frame_look panel = {18,        6,        t->outline, t->trim, t->body_a,
