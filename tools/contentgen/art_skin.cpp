@@ -699,6 +699,14 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
     skill_icon(cr, 413, 375, 2, true);
     skill_icon(cr, 38, 449, 1, false);
     skill_icon(cr, 38, 470, 2, false);
+    // skill the player does not have: an empty socket
+    path_round_rect(cr, 480.5, 470.5, 19, 18, 4);
+    set_hex(cr, 0x000000, 0.45);
+    cairo_fill_preserve(cr);
+    set_hex(cr, 0x707070);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    text_centred(cr, "DejaVuSans-Bold.ttf", 11, "?", 490, 484, 12, 0x909090);
     triangle(cr, 499.5, 412, 11, 0); // notice 3: warning
     fill_stroke(cr, 0xF0C030, 0x301800, 1.2);
     text_centred(cr, "DejaVuSans-Bold.ttf", 12, "!", 499.5, 418, 10, 0x201000);
