@@ -1,23 +1,47 @@
-// Pixel tests of the SDL_Renderer device layer, headless: the dummy video driver's window and
-// SDL's software renderer; frames are read back with SDL_RenderReadPixels after EndScene.
+// Pixel tests of the SDL_Renderer device layer, headless: the dummy video driver's window with
+// SDL's software renderer, and, where Mesa provides it, OpenGL on the offscreen video driver
+// (skipped when it does not start). Frames are read back with SDL_RenderReadPixels after
+// EndScene.
 #include "device_sdl.h"
 #include "graphic_test_util.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 using namespace gfx;
 using namespace gfxtest;
 
 namespace {
 
-class SdlTest : public ::testing::Test {
+enum class Driver { software, opengl };
+
+// Mesa's GL driver leaks small allocations that LeakSanitizer finds after SDL has unloaded the
+// driver, so it cannot attribute or suppress them: sanitizer builds test the software renderer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+class SdlTest : public ::testing::TestWithParam<Driver> {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        if (GetParam() == Driver::software) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        } else {
+            if (kLeakChecked) GTEST_SKIP() << "OpenGL is not run under LeakSanitizer";
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        }
         select_backend(Backend::sdl);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (GetParam() == Driver::opengl) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+            FAIL() << SDL_GetError();
+        }
         window = SDL_CreateWindow("graphic", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
     }
@@ -29,9 +53,16 @@ class SdlTest : public ::testing::Test {
     }
     void start(uint8_t depth = 2, uint8_t fullscreen = 0) {
         o = std::make_unique<Objects>();
-        ASSERT_TRUE(o->start(window, fullscreen, depth));
+        const bool started = o->start(window, fullscreen, depth);
         renderer = sdl_device_renderer(o->dev()->device.get());
+        SDL_RendererInfo info{};
+        if (renderer) SDL_GetRendererInfo(renderer, &info);
+        const char* expected = GetParam() == Driver::software ? "software" : "opengl";
+        if (GetParam() == Driver::opengl && (!started || !renderer || std::strcmp(info.name, expected) != 0))
+            GTEST_SKIP() << "OpenGL does not start here";
+        ASSERT_TRUE(started);
         ASSERT_NE(renderer, nullptr);
+        ASSERT_STREQ(info.name, expected);
     }
     int32_t load(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& argb) {
         const auto block = image_block(w, h, argb);
@@ -61,11 +92,9 @@ class SdlTest : public ::testing::Test {
     std::unique_ptr<Objects> o;
 };
 
-TEST_F(SdlTest, HeadlessStartUsesTheSoftwareRendererWithBatching) {
+TEST_P(SdlTest, StartsWithBatchingAndA640x480Picture) {
     start();
-    SDL_RendererInfo info;
-    ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
-    EXPECT_STREQ(info.name, "software");
+    if (IsSkipped() || HasFatalFailure()) return;
     EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_BATCHING), "1");
     int w = 0, h = 0;
     SDL_RenderGetLogicalSize(renderer, &w, &h);
@@ -73,8 +102,9 @@ TEST_F(SdlTest, HeadlessStartUsesTheSoftwareRendererWithBatching) {
     EXPECT_EQ(h, 480);
 }
 
-TEST_F(SdlTest, FullScreenUsesDesktopFullScreenAndKeepsThePicture640x480) {
+TEST_P(SdlTest, FullScreenUsesDesktopFullScreenAndKeepsThePicture640x480) {
     start(2, 1);
+    if (IsSkipped() || HasFatalFailure()) return;
     EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     int w = 0, h = 0;
     SDL_RenderGetLogicalSize(renderer, &w, &h);
@@ -82,8 +112,9 @@ TEST_F(SdlTest, FullScreenUsesDesktopFullScreenAndKeepsThePicture640x480) {
     EXPECT_EQ(h, 480);
 }
 
-TEST_F(SdlTest, QuadModulatedByItsVertexColourLandsWhereExpected) {
+TEST_P(SdlTest, QuadModulatedByItsVertexColourLandsWhereExpected) {
     start();
+    if (IsSkipped() || HasFatalFailure()) return;
     // 2x2 texture, red green / blue white, stretched over 32x32 pixels at (100, 50).
     const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     const int32_t t = load(2, 2, [&](uint32_t x, uint32_t y) { return texels[y * 2 + x]; });
@@ -99,20 +130,22 @@ TEST_F(SdlTest, QuadModulatedByItsVertexColourLandsWhereExpected) {
         EXPECT_TRUE(near(pixel(p.x, p.y), p.rgb)) << p.x << "," << p.y << " " << std::hex << pixel(p.x, p.y);
 }
 
-TEST_F(SdlTest, LaterItemsCoverEarlierOnesAcrossBatches) {
+TEST_P(SdlTest, LaterItemsCoverEarlierOnesAcrossBatches) {
     start();
+    if (IsSkipped() || HasFatalFailure()) return;
     const int32_t white = load(4, 4, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     draw({sprite(10, 10, 20, 20, white, 0xFFFF0000), sprite(15, 15, 20, 20, -1, 0xFF00FF00),
           sprite(20, 20, 20, 20, white, 0xFF0000FF), sprite(25, 25, 5, 5, white)});
-    EXPECT_EQ(pixel(12, 12), 0xFF0000u);
-    EXPECT_EQ(pixel(17, 17), 0x00FF00u);
-    EXPECT_EQ(pixel(22, 22), 0x0000FFu);
-    EXPECT_EQ(pixel(27, 27), 0xFFFFFFu);
-    EXPECT_EQ(pixel(45, 45), 0u);
+    EXPECT_PRED2(near, pixel(12, 12), 0xFF0000u);
+    EXPECT_PRED2(near, pixel(17, 17), 0x00FF00u);
+    EXPECT_PRED2(near, pixel(22, 22), 0x0000FFu);
+    EXPECT_PRED2(near, pixel(27, 27), 0xFFFFFFu);
+    EXPECT_PRED2(near, pixel(45, 45), 0u);
 }
 
-TEST_F(SdlTest, BlendModes) {
+TEST_P(SdlTest, BlendModes) {
     start();
+    if (IsSkipped() || HasFatalFailure()) return;
     // Left texel fully transparent but coloured, right texel opaque.
     struct Case {
         uint32_t background, texel;
@@ -127,21 +160,23 @@ TEST_F(SdlTest, BlendModes) {
         ASSERT_GE(t, 0);
         draw({sprite(0, 0, 40, 20, -1, 0xFF000000u | c.background),
               sprite(0, 0, 40, 20, t, 0xFFFFFFFF, c.blend)});
-        EXPECT_EQ(pixel(5, 5), c.left) << std::hex << c.texel << " mode " << int(c.blend);
-        EXPECT_EQ(pixel(30, 5), c.right) << std::hex << c.texel << " mode " << int(c.blend);
+        EXPECT_PRED2(near, pixel(5, 5), c.left) << std::hex << c.texel << " mode " << int(c.blend);
+        EXPECT_PRED2(near, pixel(30, 5), c.right) << std::hex << c.texel << " mode " << int(c.blend);
         graphic_textures_unload_texture(o->textures, t);
     }
 }
 
-TEST_F(SdlTest, SixteenBitTexturesKeepTheTopFourBits) {
+TEST_P(SdlTest, SixteenBitTexturesKeepTheTopFourBits) {
     start(1);
+    if (IsSkipped() || HasFatalFailure()) return;
     const int32_t t = load(1, 1, [](uint32_t, uint32_t) { return 0xFF7F3F1Fu; });
     draw({sprite(0, 0, 8, 8, t)});
-    EXPECT_EQ(pixel(3, 3), 0x773311u);
+    EXPECT_PRED2(near, pixel(3, 3), 0x773311u);
 }
 
-TEST_F(SdlTest, GlyphsCoverWholePixels) {
+TEST_P(SdlTest, GlyphsCoverWholePixels) {
     start();
+    if (IsSkipped() || HasFatalFailure()) return;
     const int32_t t = load(8, 8, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     // Every glyph 4 pixels wide, 8 high, drawn from the whole texture.
     std::vector<uint8_t> font{10, 8, 0, 224, 0, 0, 0};
@@ -155,15 +190,16 @@ TEST_F(SdlTest, GlyphsCoverWholePixels) {
     const s_graphic_text text = text_object("AB", 200, 100, 0, 0, 0xFF00FF00);
     const int32_t i = graphic_renderer2D_text_attach(o->renderer, &text);
     o->frame([&] { graphic_renderer2D_push_text(o->renderer, i); });
-    EXPECT_EQ(pixel(200, 100), 0x00FF00u);
-    EXPECT_EQ(pixel(207, 107), 0x00FF00u);
-    EXPECT_EQ(pixel(208, 100), 0u);
-    EXPECT_EQ(pixel(199, 100), 0u);
-    EXPECT_EQ(pixel(200, 108), 0u);
+    EXPECT_PRED2(near, pixel(200, 100), 0x00FF00u);
+    EXPECT_PRED2(near, pixel(207, 107), 0x00FF00u);
+    EXPECT_PRED2(near, pixel(208, 100), 0u);
+    EXPECT_PRED2(near, pixel(199, 100), 0u);
+    EXPECT_PRED2(near, pixel(200, 108), 0u);
 }
 
-TEST_F(SdlTest, SimulatedDeviceLossRecoversAndDrawsAgain) {
+TEST_P(SdlTest, SimulatedDeviceLossRecoversAndDrawsAgain) {
     start();
+    if (IsSkipped() || HasFatalFailure()) return;
     const int32_t t = load(1, 1, [](uint32_t, uint32_t) { return 0xFF20C040u; });
     draw({sprite(10, 10, 10, 10, t)});
     ASSERT_EQ(graphic_device_render(o->device), 1);
@@ -182,13 +218,14 @@ TEST_F(SdlTest, SimulatedDeviceLossRecoversAndDrawsAgain) {
     renderer = sdl_device_renderer(o->dev()->device.get());
     ASSERT_NE(renderer, nullptr);
     draw({sprite(30, 30, 10, 10, t)});
-    EXPECT_EQ(pixel(35, 35), 0x20C040u); // the texture was rebuilt from its managed copy
-    EXPECT_EQ(pixel(15, 15), 0u);
+    EXPECT_PRED2(near, pixel(35, 35), 0x20C040u); // the texture was rebuilt from its managed copy
+    EXPECT_PRED2(near, pixel(15, 15), 0u);
     EXPECT_EQ(graphic_device_render(o->device), 1);
 }
 
-TEST_F(SdlTest, RenderDeviceResetEventLosesTheDevice) {
+TEST_P(SdlTest, RenderDeviceResetEventLosesTheDevice) {
     start();
+    if (IsSkipped() || HasFatalFailure()) return;
     SDL_Event e{};
     e.type = SDL_RENDER_DEVICE_RESET;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
@@ -197,5 +234,10 @@ TEST_F(SdlTest, RenderDeviceResetEventLosesTheDevice) {
     EXPECT_EQ(graphic_device_reset(o->device), 1);
     EXPECT_EQ(graphic_device_testcooplevel(o->device), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlTest, ::testing::Values(Driver::software, Driver::opengl),
+                         [](const ::testing::TestParamInfo<Driver>& p) {
+                             return std::string(p.param == Driver::software ? "software" : "opengl");
+                         });
 
 } // namespace
