@@ -5,6 +5,7 @@
 #include "common/utils.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -32,18 +33,22 @@ std::string instance_lock_path(const std::string& name) {
     return (temp / (file + "." + std::to_string(getuid()) + ".lock")).string();
 }
 
+// Opens the lock file; on failure returns -1 and sets `error` to the open's errno.
 // O_NOFOLLOW: the temp folder is shared, a planted link must not redirect the open.
-int instance_lock_open(const std::string& name, bool create) {
+int instance_lock_open(const std::string& name, bool create, int& error) {
     std::string path = instance_lock_path(name);
     int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-    return open(path.c_str(), flags, 0600);
+    int fd = open(path.c_str(), flags, 0600);
+    error = errno;
+    return fd;
 }
 
 } // namespace
 
 bool utils_lock_instance(const std::string& name) {
-    int fd = instance_lock_open(name, true);
-    if (fd < 0) return errno == EACCES; // someone else's lock file: another instance
+    int error = 0;
+    int fd = instance_lock_open(name, true, error);
+    if (fd < 0) return error == EACCES; // someone else's lock file: another instance
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         bool held = errno == EWOULDBLOCK;
         close(fd);
@@ -62,8 +67,9 @@ void utils_unlock_instance() {
 }
 
 bool utils_instance_running(const std::string& name) {
-    int fd = instance_lock_open(name, false);
-    if (fd < 0) return errno == EACCES; // no lock file: nobody ever took it
+    int error = 0;
+    int fd = instance_lock_open(name, false, error);
+    if (fd < 0) return error == EACCES; // missing: never taken; unreadable: someone else's lock
     // A shared probe conflicts with the holder's exclusive lock but not with other probes.
     bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);
