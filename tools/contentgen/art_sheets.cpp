@@ -3,7 +3,9 @@
 // arrows) and the two item sheets. Called by the catalogue builder.
 #include "art_common.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -246,31 +248,107 @@ void draw_card_picture(cairo_t* cr, const cg_card& card) {
     cairo_fill(cr);
 }
 
+void draw_banner(cairo_t* cr, double x, double y, double w, double h, const std::string& text,
+                 uint32_t colour, double size) {
+    const double m = std::min(6.0, h / 6);
+    const double notch = std::min(h * 0.25, 16.0);
+    // ribbon with notched ends
+    cairo_move_to(cr, x + 1, y + m);
+    cairo_line_to(cr, x + w - 1, y + m);
+    cairo_line_to(cr, x + w - 1 - notch, y + h / 2);
+    cairo_line_to(cr, x + w - 1, y + h - m);
+    cairo_line_to(cr, x + 1, y + h - m);
+    cairo_line_to(cr, x + 1 + notch, y + h / 2);
+    cairo_close_path(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
+    add_stop(p, 0, hex_mix(colour, 0xFFFFFF, 0.35));
+    add_stop(p, 0.5, colour);
+    add_stop(p, 1, hex_scale(colour, 0.5));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, 0xF0D070);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    text_centred(cr, "DejaVuSerif-Bold.ttf", size, text, x + w / 2, y + h / 2 + size * 0.36,
+                 w - 2 * notch - 12, 0xFFF6D8, 1.0, 0x1A0C04, std::max(2.0, size / 8));
+}
+
+void draw_score_panel(cairo_t* cr, double x, double y, double w, double h,
+                      std::initializer_list<std::pair<int, int>> slots) {
+    // Kept right of x = 14 on the sheet, where the left edge strip of the cards lies.
+    const double left = std::max(x, 14.0);
+    path_round_rect(cr, left + 0.5, y + 0.5, x + w - left - 1, h - 1, 10);
+    cairo_pattern_t* p = cairo_pattern_create_radial(x + w / 2, y + h / 2, 4, x + w / 2, y + h / 2, w * 0.7);
+    add_stop(p, 0, 0x2A3450, 0.95);
+    add_stop(p, 1, 0x0C1020, 0.95);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, 0xD4AF5A);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    for (const auto& [sx, sy] : slots) {
+        path_round_rect(cr, std::max(x + sx, left + 2) + 0.5, y + sy + 0.5, 31, 22, 4);
+        set_hex(cr, 0x000000, 0.45);
+        cairo_fill(cr);
+    }
+}
+
+void draw_score_value(cairo_t* cr, double x, double y, int v) {
+    text_centred(cr, "DejaVuSans-Bold.ttf", 17, std::to_string(v), x + 16, y + 18, 30, 0xFFFFFF, 1.0,
+                 0x000000, 2.5);
+}
+
+void draw_combo_count(cairo_t* cr, double x, double y, int k) {
+    const bool two = k >= 10;
+    text_centred(cr, two ? "DejaVuSansCondensed-Bold.ttf" : "DejaVuSans-Bold.ttf", two ? 17 : 30,
+                 std::to_string(k), x + 13.5, two ? y + 25 : y + 29, 23, 0xFFE070, 1.0, 0x3A1400,
+                 two ? 2 : 3);
+}
+
 } // namespace
 
 cg_image art_game_sheet(const cg_art_context&) {
     art_canvas c = canvas_make(SHEET, SHEET);
     cairo_t* cr = c.cr;
     draw_common_strips(cr);
-    draw_card_back(cr, 1, 224, CG_CARD_W, CG_CARD_H);
-    draw_empty_cell(cr, 87, 224);
-    // The game sheet's own pieces overlap a corner of the first frame and the glyph and arrow rows;
-    // those strips are read from the card sheets once a card has a definition, so the game sheet
-    // keeps its own pieces there.
+    // The match pieces of this sheet cover the common strips in places (the frames under the blocked
+    // cell and the score values, the arrows and glyphs under the battle digits and combo counts). On
+    // this sheet those strips serve only cards without a definition, which show their back and hide
+    // glyphs, badge and arrows, so the match pieces win.
     cairo_save(cr);
-    cairo_rectangle(cr, 173, 224, CG_CARD_W, CG_CARD_H);
-    cairo_rectangle(cr, 1, 409, 250, 32);
+    for (const cg_rect& r : game_sheet_pieces())
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_fill(cr);
     cairo_restore(cr);
+
+    draw_card_back(cr, 1, 224, CG_CARD_W, CG_CARD_H);
+    draw_empty_cell(cr, 87, 224);
     draw_blocked_cell(cr, 173, 224);
+    draw_card_back(cr, 1, 328, 51, 62); // small back of the opponent panels
     for (int d = 0; d < 10; ++d)
         draw_battle_digit(cr, 1 + 25 * d, 409, d);
     // overlay: an opaque white card shape that the client tints (white flash, black dimming)
     path_round_rect(cr, 362, 1, CG_CARD_W, CG_CARD_H, 6);
     set_hex(cr, 0xFFFFFF);
     cairo_fill(cr);
-    // edge strips drawn over every card: a soft gloss along the left and top edges
+
+    // score panels: two players (69x70, slots at (2,3) and (41,39)) and four (94x94, slots at
+    // (10,13), (58,13), (10,55), (58,55)); the slots hold white values the client tints
+    draw_score_panel(cr, 1, 1, 69, 70, {{2, 3}, {41, 39}});
+    draw_score_panel(cr, 70, 1, 94, 94, {{10, 13}, {58, 13}, {10, 55}, {58, 55}});
+    for (int v = 0; v < 30; ++v)
+        draw_score_value(cr, 53 + 32 * (v % 10), 339 + 23 * (v / 10), v);
+    draw_banner(cr, 165, 1, 153, 41, "Carte gagnée !", 0x2A8A3A, 17);
+    draw_banner(cr, 165, 43, 153, 41, "Carte perdue", 0xA02A24, 17);
+    draw_banner(cr, 347, 188, 110, 35, "COMBO", 0xD08A20, 20);
+    for (int k = 0; k < 18; ++k)
+        draw_combo_count(cr, 28 + 27 * k, 442, k);
+
+    // edge strips drawn over every card: a soft gloss along the left and top edges (the two-player
+    // score panel keeps its picture right of the left strip)
     cairo_pattern_t* left = cairo_pattern_create_linear(0, 0, 14, 0);
     add_stop(left, 0, 0xFFFFFF, 0.22);
     add_stop(left, 1, 0xFFFFFF, 0.0);
@@ -285,8 +363,13 @@ cg_image art_game_sheet(const cg_art_context&) {
     cairo_rectangle(cr, 362, 105, 83, 14);
     cairo_fill(cr);
     cairo_pattern_destroy(top);
-    // small card back of the opponent panels
-    draw_card_back(cr, 1, 328, 51, 62);
+    return canvas_finish(c);
+}
+
+cg_image art_result_sheet(const cg_art_context&) {
+    art_canvas c = canvas_make(SHEET, SHEET);
+    for (const cg_result_banner& b : result_banners())
+        draw_banner(c.cr, b.place.x, b.place.y, b.place.w, b.place.h, b.text, b.colour, b.place.h * 0.42);
     return canvas_finish(c);
 }
 

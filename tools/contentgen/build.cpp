@@ -129,8 +129,10 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 image = built_fonts[r[1]].image;
             } else if (r[0] == "skin" && r.size() == 2) {
                 if (!art_skin(ctx, r[1], image)) return fail(error, l, "unknown skin theme");
-            } else if (r[0] == "game_sheet" && r.size() == 1) {
+            } else if (r[0] == "game_sheet" && r.size() == 2 && r[1] == "0") {
                 image = art_game_sheet(ctx);
+            } else if (r[0] == "game_sheet" && r.size() == 2 && r[1] == "2") {
+                image = art_result_sheet(ctx);
             } else if (r[0] == "card_sheet" && r.size() == 2 && parse_int(r[1], 0, 4, k)) {
                 image = art_card_sheet(ctx, k);
             } else if (r[0] == "item_sheet" && r.size() == 2 && parse_int(r[1], 0, 1, k)) {

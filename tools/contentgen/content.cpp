@@ -115,6 +115,31 @@ std::vector<cg_rect> card_sheet_strips() {
     };
 }
 
+std::vector<cg_rect> game_sheet_pieces() {
+    return {
+        {1, 224, 3 * CG_CARD_W + 2, CG_CARD_H}, // back, empty cell, blocked cell
+        {1, 328, 51, 62},                       // small back
+        {1, 409, 250, 32},                      // battle digits
+        {362, 1, CG_CARD_W, CG_CARD_H},         // overlay
+        {1, 1, 69, 70},                         // two-player score panel
+        {70, 1, 94, 94},                        // four-player score panel
+        {53, 339, 320, 69},                     // score values 0 to 29
+        {165, 1, 153, 83},                      // transfer banners, gain then loss
+        {347, 188, 110, 35},                    // combo label
+        {28, 442, 27 * 18, 36},                 // combo counts 0 to 17
+        {0, 0, 14, 101},                        // left edge strip
+        {362, 105, 83, 14},                     // top edge strip
+    };
+}
+
+std::vector<cg_result_banner> result_banners() {
+    return {
+        {1, {223, 1, 228, 108}, "Victoire !", 0x2E8A3E},      {0, {1, 1, 220, 98}, "Défaite", 0xA02A24},
+        {2, {1, 110, 369, 98}, "Égalité", 0x3A6AB0},          {255, {1, 209, 338, 98}, "Abandon", 0x6A5A80},
+        {254, {1, 308, 405, 97}, "Partie annulée", 0x5A5A5A},
+    };
+}
+
 bool content_load(const std::filesystem::path& dir, cg_content& out, std::string& error) {
     out = {};
     std::vector<std::vector<std::string>> rows;

@@ -103,6 +103,18 @@ cg_rect item_slot_rect(int slot);
 // glyphs, badges, arrows in both rows); card pictures must stay clear of them.
 std::vector<cg_rect> card_sheet_strips();
 
+// The game sheet's own pieces (card back, cells, overlay, battle digits, score panels and values,
+// transfer banners, combo label and counts, edge strips), drawn over the common strips.
+std::vector<cg_rect> game_sheet_pieces();
+// Result banners of game sheet 2, by match result.
+struct cg_result_banner {
+    int result; // 0, 1, 2, 255, or 254 for a cancelled match
+    cg_rect place;
+    const char* text; // UTF-8
+    uint32_t colour;
+};
+std::vector<cg_result_banner> result_banners();
+
 // The characters of the statistic glyph strips, glyph v being character v of this text.
 extern const char* const CG_STAT_GLYPHS;
 constexpr int CG_BADGES = 4; // badge 0 (none) to 3
@@ -138,7 +150,8 @@ struct cg_art_context {
 cg_image art_splash(const cg_art_context& ctx);
 // theme: "normal" or "classique"
 bool art_skin(const cg_art_context& ctx, std::string_view theme, cg_image& out);
-cg_image art_game_sheet(const cg_art_context& ctx);
+cg_image art_game_sheet(const cg_art_context& ctx);   // game sheet 0
+cg_image art_result_sheet(const cg_art_context& ctx); // game sheet 2
 cg_image art_card_sheet(const cg_art_context& ctx, int sheet);
 cg_image art_item_sheet(const cg_art_context& ctx, int sheet);
 // A 640x480 backdrop scene cut in two 512x512 textures: part 1 holds its left 500x480 at (1, 1),
