@@ -251,6 +251,53 @@ TEST_F(ContentArchive, SkinsCarryEveryPieceTheWidgetsRead) {
     }
 }
 
+int opaque_pixels(const std::vector<uint8_t>& block, const cg_rect& r) {
+    const uint32_t w = u32(block, 0);
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            n += block[8 + 4 * (size_t(y) * w + x) + 3] > 128;
+    return n;
+}
+
+// The sheets hold the pieces the card, board and match code read: the common strips on game sheet 0
+// and every card sheet, the game sheet's own pieces, the result banners.
+TEST_F(ContentArchive, SheetsCarryTheirFixedPieces) {
+    std::vector<cg_rect> strips;
+    for (int c = 0; c < 4; ++c)
+        strips.push_back({171 + 85 * c, 310, 85, 103});
+    for (int v = 0; v < 20; ++v)
+        strips.push_back({86 + 19 * v, 432, 19, 18});
+    for (int v = 1; v < CG_BADGES; ++v)
+        strips.push_back({1 + 18 * v, 441, 18, 17});
+    for (int y : {459, 472})
+        for (int x : {1, 14, 27, 40})
+            strips.push_back({x, y, 13, 13});
+    for (size_t sheet = 6; sheet <= 10; ++sheet) {
+        const auto b = entry(cat.tex.at(sheet));
+        ASSERT_EQ(u32(b, 0), 512u);
+        for (const cg_rect& r : strips)
+            EXPECT_GT(opaque_pixels(b, r), r.w * r.h / 10) << sheet << " " << r.x << "," << r.y;
+        for (int slot = 0; slot < CG_CARDS_PER_SHEET; ++slot) {
+            const cg_rect r = card_slot_rect(slot);
+            EXPECT_GT(opaque_pixels(b, {r.x + 6, r.y + 6, r.w - 12, r.h - 12}), 500)
+                << sheet << " slot " << slot;
+        }
+    }
+    const auto game = entry(cat.tex.at(5));
+    for (const cg_rect& r : game_sheet_pieces())
+        if (r.w > 14 && r.h > 14) {
+            EXPECT_GT(opaque_pixels(game, r), r.w * r.h / 12) << r.x << "," << r.y;
+        }
+    for (int d = 0; d < 10; ++d)
+        EXPECT_GT(opaque_pixels(game, {1 + 25 * d, 409, 25, 32}), 60) << "digit " << d;
+    const auto results = entry(cat.tex.at(25));
+    for (const cg_result_banner& banner : result_banners())
+        EXPECT_GT(opaque_pixels(results, banner.place), banner.place.w * banner.place.h / 2) << banner.result;
+    EXPECT_EQ(result_banners().back().place.x, 1);
+    EXPECT_EQ(result_banners().back().place.y, 308);
+}
+
 TEST_F(ContentArchive, TextsAreWindows1252) {
     // "Araignée des Ronces" is card 6: its name holds é as the single byte 0xE9.
     const auto cards = entry(cat.dat.at(4));
