@@ -91,6 +91,7 @@ class RecordingDevice final : public Device {
         return D3D_OK;
     }
     HRESULT get_level_desc(TextureId id, uint32_t level, uint32_t* width, uint32_t* height) override {
+        log(Op::get_level_desc, id, level);
         auto it = textures_.find(id);
         if (it == textures_.end() || level != 0 || !width || !height) return D3DERR_INVALIDCALL;
         *width = it->second.width;
@@ -201,7 +202,7 @@ class RecordingContext final : public Context {
     ~RecordingContext() override { log(Op::release_context); }
     HRESULT get_adapter_display_format(Format* format) override {
         log(Op::get_adapter_display_format);
-        *format = FMT_X8R8G8B8;
+        *format = s_recording.switches.display_format;
         return D3D_OK;
     }
     HRESULT check_device_type(DeviceType type, Format display, Format back_buffer, bool windowed) override {

@@ -27,6 +27,7 @@ enum class Op {
     end_scene,
     present,
     create_texture,
+    get_level_desc,
     lock_rect,
     unlock_rect,
     release_texture,
@@ -54,7 +55,8 @@ struct Call {
 
 // What the next device calls answer. Cleared by recording_reset().
 struct RecordingSwitches {
-    bool no_context = false; // Direct3DCreate9 gives null
+    bool no_context = false;              // Direct3DCreate9 gives null
+    Format display_format = FMT_X8R8G8B8; // the desktop's format
     bool refuse_hardware_device = false;
     bool refuse_device = false; // software vertex processing refused too
     bool refuse_texture_format = false;

@@ -2,7 +2,9 @@
 // SDL_RenderGeometry, on SDL's software renderer (dummy video driver) and on OpenGL (offscreen
 // video driver, Mesa) where it starts. Two frames: 2000 sprites of 85x103 from one 512x512
 // texture, and a busy UI frame (full-screen background, 300 small sprites, 2000 glyphs).
-// Each frame ends by reading one pixel back, which waits for the GPU; run by scripts/bench.
+// Each frame ends by reading one pixel back, which waits for the GPU. Run by scripts/bench;
+// on a shared machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// and compare the "min" rows.
 #include "device_sdl.h"
 #include "graphic.h"
 #include "graphic_internal.h"
@@ -10,6 +12,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -343,6 +346,11 @@ const Scene& scene(int which) {
     return which == 0 ? sprites : ui;
 }
 
+// The machine is shared: the fastest repetition is the one least disturbed by others.
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 int register_all() {
     for (Driver d : {Driver::software, Driver::opengl})
         for (int which : {0, 1}) {
@@ -352,12 +360,14 @@ int register_all() {
                                          [=](benchmark::State& s) { run_ours(s, scene(which), d); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->MinTime(1.0);
+                ->MinTime(1.0)
+                ->ComputeStatistics("min", fastest);
             benchmark::RegisterBenchmark(("raw/" + name).c_str(),
                                          [=](benchmark::State& s) { run_raw(s, scene(which), d); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->MinTime(1.0);
+                ->MinTime(1.0)
+                ->ComputeStatistics("min", fastest);
         }
     return 0;
 }

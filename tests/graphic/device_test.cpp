@@ -71,10 +71,14 @@ TEST_F(DeviceTest, PresentationParametersFollowTheScreenMode) {
         uint8_t fullscreen;
         bool windowed;
         uint32_t interval;
+        Format back_buffer;
     };
-    for (const Case& c : {Case{0, true, PRESENT_INTERVAL_IMMEDIATE}, Case{1, false, PRESENT_INTERVAL_ONE},
-                          Case{7, false, PRESENT_INTERVAL_ONE}}) {
+    // A 16-bit desktop: windowed keeps its format, full screen asks for X8R8G8B8 regardless.
+    for (const Case& c : {Case{0, true, PRESENT_INTERVAL_IMMEDIATE, FMT_R5G6B5},
+                          Case{1, false, PRESENT_INTERVAL_ONE, FMT_X8R8G8B8},
+                          Case{7, false, PRESENT_INTERVAL_ONE, FMT_X8R8G8B8}}) {
         recording_reset();
+        rec().switches.display_format = FMT_R5G6B5;
         Objects o;
         ASSERT_EQ(graphic_init(c.fullscreen, o.device, nullptr, 2), 1);
         const auto created = calls_since(0, Op::create_device);
@@ -84,8 +88,7 @@ TEST_F(DeviceTest, PresentationParametersFollowTheScreenMode) {
         EXPECT_EQ(p.height, 480u);
         EXPECT_EQ(p.windowed, c.windowed);
         EXPECT_EQ(p.presentation_interval, c.interval);
-        // The recording adapter's desktop is X8R8G8B8 too; full screen asks for it regardless.
-        EXPECT_EQ(p.back_buffer_format, FMT_X8R8G8B8);
+        EXPECT_EQ(p.back_buffer_format, c.back_buffer);
         EXPECT_EQ(p.back_buffer_count, 1u);
     }
 }

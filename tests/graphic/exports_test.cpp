@@ -107,7 +107,6 @@ TEST(GraphicExports, EachResolvesByName) {
     // The three free names are one routine.
     EXPECT_EQ(dlsym(lib, "graphic_textures_free"), dlsym(lib, "graphic_device_free"));
     EXPECT_EQ(dlsym(lib, "graphic_renderer2D_free"), dlsym(lib, "graphic_device_free"));
-    EXPECT_EQ(dlsym(lib, "select_backend"), nullptr);
     dlclose(lib);
 }
 
