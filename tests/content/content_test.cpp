@@ -46,30 +46,38 @@ class ContentArchive : public ::testing::Test {
     static inline packager_handle archive{};
     static inline catalogue cat;
 
-    static void SetUpTestSuite() {
+    static inline std::string setup_error;
+
+    // A failure here must fail every test of the suite, not skip it, so it is recorded and checked
+    // again in SetUp.
+    static void SetUpTestSuite() { setup_error = build_and_open(); }
+    void SetUp() override { ASSERT_EQ(setup_error, ""); }
+
+    static std::string build_and_open() {
         dir = std::filesystem::temp_directory_path() / ("content_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::vector<cg_entry> entries;
         std::string error;
         cg_build_options options;
         options.content_dir = CONTENT_DIR;
-        ASSERT_TRUE(content_build(options, entries, error)) << error;
-        ASSERT_TRUE(archive_write(dir / "Data.zpk", entries, error)) << error;
-        ASSERT_EQ(packager_open(&archive, (dir / "Data.zpk").string().c_str(), PACKAGER_DEFAULT_KEY, 1),
-                  PACKAGER_SUCCESS);
+        if (!content_build(options, entries, error) || !archive_write(dir / "Data.zpk", entries, error))
+            return error;
+        if (packager_open(&archive, (dir / "Data.zpk").string().c_str(), PACKAGER_DEFAULT_KEY, 1) !=
+            PACKAGER_SUCCESS)
+            return "the archive does not open with the game's key";
         const std::vector<uint8_t> table = entry("FilesTable.txt");
         const std::string text(table.begin(), table.end());
         size_t at = 0;
         while (at < text.size()) {
             const size_t cr = text.find("\r\n", at);
-            ASSERT_NE(cr, std::string::npos) << "every line ends with CR LF";
+            if (cr == std::string::npos) return "a FilesTable.txt line does not end with CR LF";
             const std::string line = text.substr(at, cr - at);
             at = cr + 2;
-            ASSERT_GT(line.size(), 4u);
-            ASSERT_EQ(line[3], ' ');
+            if (line.size() < 5 || line[3] != ' ') return "bad FilesTable.txt line: " + line;
             if (line.compare(0, 3, "TEX") == 0) cat.tex.push_back(line.substr(4));
             if (line.compare(0, 3, "DAT") == 0) cat.dat.push_back(line.substr(4));
         }
+        return "";
     }
     static void TearDownTestSuite() {
         packager_close(&archive);
@@ -294,6 +302,13 @@ TEST_F(ContentArchive, SheetsCarryTheirFixedPieces) {
     const auto results = entry(cat.tex.at(25));
     for (const cg_result_banner& banner : result_banners())
         EXPECT_GT(opaque_pixels(results, banner.place), banner.place.w * banner.place.h / 2) << banner.result;
+    const auto title = entry(cat.tex.at(26));
+    for (int b = 0; b < 5; ++b)
+        for (int st = 0; st < 3; ++st) {
+            const cg_rect r = title_button_rect(b, st);
+            EXPECT_TRUE(r.x + r.w <= 512 && r.y + r.h <= 512);
+            EXPECT_GT(opaque_pixels(title, r), r.w * r.h * 9 / 10) << "title button " << b << " state " << st;
+        }
     EXPECT_EQ(result_banners().back().place.x, 1);
     EXPECT_EQ(result_banners().back().place.y, 308);
 }

@@ -375,6 +375,81 @@ cg_image art_splash(const cg_art_context&) {
     return canvas_finish(c);
 }
 
+namespace {
+
+void title_button(cairo_t* cr, double x, double y, const char* label, int state) {
+    const double w = TITLE_BUTTON_W, h = TITLE_BUTTON_H;
+    const uint32_t top = state == 1 ? 0x4A6AA8 : (state == 2 ? 0x1A2A4C : 0x2E4472);
+    const uint32_t bottom = state == 2 ? 0x2E4472 : 0x141E38;
+    path_round_rect(cr, x + 1.5, y + 1.5, w - 3, h - 3, 10);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
+    add_stop(p, 0, top, 0.95);
+    add_stop(p, 1, bottom, 0.95);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, state == 1 ? 0xFFE08A : 0xC8A050);
+    cairo_set_line_width(cr, state == 1 ? 2.5 : 1.8);
+    cairo_stroke(cr);
+    path_round_rect(cr, x + 5.5, y + 5.5, w - 11, h - 11, 7);
+    set_hex(cr, 0xFFFFFF, state == 2 ? 0.08 : 0.18);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    const double off = state == 2 ? 1 : 0;
+    text_centred(cr, "DejaVuSerif-Bold.ttf", 19, label, x + w / 2 + off, y + h / 2 + 7 + off, w - 24,
+                 state == 1 ? 0xFFF2C0 : 0xF0E4C8, 1.0, 0x0A0604, 3);
+}
+
+} // namespace
+
+cg_rect title_button_rect(int button, int state) {
+    const int index = 3 * button + state;
+    return {1 + (TITLE_BUTTON_W + 1) * (index % 2), 1 + (TITLE_BUTTON_H + 1) * (index / 2), TITLE_BUTTON_W,
+            TITLE_BUTTON_H};
+}
+
+cg_image art_title_sheet(const cg_art_context&) {
+    static const char* const labels[5] = {"Connexion", "Inscription", "Conditions", "Crédits", "Quitter"};
+    art_canvas c = canvas_make(512, 512);
+    cairo_t* cr = c.cr;
+    for (int b = 0; b < 5; ++b)
+        for (int s = 0; s < 3; ++s) {
+            const cg_rect r = title_button_rect(b, s);
+            title_button(cr, r.x, r.y, labels[b], s);
+        }
+    // small logo for the lower right corner of the title screen
+    const cg_rect logo = TITLE_LOGO;
+    cairo_pattern_t* glow =
+        cairo_pattern_create_radial(logo.x + logo.w / 2.0, logo.y + logo.h / 2.0, 5, logo.x + logo.w / 2.0,
+                                    logo.y + logo.h / 2.0, logo.w / 2.0);
+    add_stop(glow, 0, 0xF0C060, 0.45);
+    add_stop(glow, 1, 0xF0C060, 0.0);
+    cairo_set_source(cr, glow);
+    cairo_rectangle(cr, logo.x, logo.y, logo.w, logo.h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    path_star(cr, logo.x + 30, logo.y + logo.h / 2.0, 24, 9, 8, 0);
+    set_hex(cr, 0xE8C060);
+    cairo_fill_preserve(cr);
+    set_hex(cr, 0x2A1404);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    text_centred(cr, "DejaVuSerif-Bold.ttf", 15, "V", logo.x + 30, logo.y + logo.h / 2.0 + 5.5, 20, 0x2A1404);
+    use_font(cr, "DejaVuSerif-Bold.ttf", 26);
+    cairo_move_to(cr, logo.x + 62, logo.y + 40);
+    cairo_text_path(cr, "Velmora");
+    cairo_move_to(cr, logo.x + 62, logo.y + 66);
+    use_font(cr, "DejaVuSerif-Bold.ttf", 20);
+    cairo_text_path(cr, "Online");
+    set_hex(cr, 0x1A0C04);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    set_hex(cr, 0xF4D070);
+    cairo_fill(cr);
+    return canvas_finish(c);
+}
+
 bool art_backdrop(const cg_art_context&, std::string_view scene, int part, cg_image& out) {
     const scene_recipe* s = find_scene(scene);
     if (!s || (part != 1 && part != 2)) return false;

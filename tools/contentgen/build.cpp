@@ -124,6 +124,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
             int k = 0;
             if (r[0] == "splash" && r.size() == 1) {
                 image = art_splash(ctx);
+            } else if (r[0] == "title_sheet" && r.size() == 1) {
+                image = art_title_sheet(ctx);
             } else if (r[0] == "font_texture" && r.size() == 2) {
                 if (!built_fonts.count(r[1])) return fail(error, l, "no font uses this texture");
                 image = built_fonts[r[1]].image;

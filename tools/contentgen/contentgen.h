@@ -115,6 +115,13 @@ struct cg_result_banner {
 };
 std::vector<cg_result_banner> result_banners();
 
+// Title screen sheet: five 185x50 menu buttons in three states (normal, pointed at, pressed) and a
+// logo.
+constexpr int TITLE_BUTTON_W = 185;
+constexpr int TITLE_BUTTON_H = 50;
+cg_rect title_button_rect(int button, int state); // button 0-4 top to bottom, state 0-2
+constexpr cg_rect TITLE_LOGO = {1, 412, 200, 90};
+
 // The characters of the statistic glyph strips, glyph v being character v of this text.
 extern const char* const CG_STAT_GLYPHS;
 constexpr int CG_BADGES = 4; // badge 0 (none) to 3
@@ -148,6 +155,7 @@ struct cg_art_context {
 };
 
 cg_image art_splash(const cg_art_context& ctx);
+cg_image art_title_sheet(const cg_art_context& ctx);
 // theme: "normal" or "classique"
 bool art_skin(const cg_art_context& ctx, std::string_view theme, cg_image& out);
 cg_image art_game_sheet(const cg_art_context& ctx);   // game sheet 0
