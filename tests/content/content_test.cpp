@@ -381,6 +381,32 @@ TEST(ContentImage, BlockStoresEachPixelAsLittleEndianArgbWithStraightAlpha) {
     EXPECT_EQ(opaque, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0xFF})) << "bytes B, G, R, A";
 }
 
+TEST(ContentSources, CheckRejectsBrokenDefinitions) {
+    cg_content good;
+    std::string error;
+    ASSERT_TRUE(content_load(CONTENT_DIR, good, error)) << error;
+    const struct {
+        const char* what;
+        void (*spoil)(cg_content&);
+    } cases[] = {
+        {"card category 0", [](cg_content& c) { c.cards[3].category = 0; }},
+        {"card category 8", [](cg_content& c) { c.cards[3].category = 8; }},
+        {"unknown card skill", [](cg_content& c) { c.cards[0].skill_id = 4242; }},
+        {"99 cards", [](cg_content& c) { c.cards.pop_back(); }},
+        {"passive skill among the active ones", [](cg_content& c) { c.skills[20].kind = 1; }},
+        {"duplicate skill id", [](cg_content& c) { c.skills[1].id = c.skills[0].id; }},
+        {"item kind 4", [](cg_content& c) { c.items[5].kind = 4; }},
+        {"duplicate item id", [](cg_content& c) { c.items[9].id = c.items[8].id; }},
+        {"name beyond 255 bytes", [](cg_content& c) { c.items[0].name = std::string(300, 'a'); }},
+    };
+    for (const auto& k : cases) {
+        cg_content c = good;
+        k.spoil(c);
+        EXPECT_FALSE(content_check(c, error)) << k.what;
+    }
+    EXPECT_TRUE(content_check(good, error)) << error;
+}
+
 TEST(ContentCatalogue, RejectsMalformedLines) {
     const auto path = std::filesystem::temp_directory_path() / ("content_cat_" + std::to_string(::getpid()));
     const struct {

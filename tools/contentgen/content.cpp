@@ -8,7 +8,6 @@
 #include <charconv>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -244,7 +243,8 @@ bool content_check(const cg_content& c, std::string& error) {
     for (size_t i = 0; i < c.items.size(); ++i) {
         const cg_item& item = c.items[i];
         if (item.id == 0 || !item_ids.insert(item.id).second || item.kind < 1 || item.kind > 3 ||
-            utf8_to_cp1252(item.name).size() > 255) {
+            item.name.empty() || utf8_to_cp1252(item.name).size() > 255 ||
+            utf8_to_cp1252(item.description).size() > 0xFFFF) {
             error = "item " + std::to_string(i + 1) + ": id 0, duplicate id, bad kind or name";
             return false;
         }
