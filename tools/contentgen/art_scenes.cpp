@@ -28,98 +28,24 @@ struct scene_recipe {
     uint32_t mist;
 };
 
+// clang-format off
 const scene_recipe SCENES[] = {
-    {"title_dawn",
-     11,
-     {0x2A3A78, 0xD0708A, 0xF8C070},
-     0,
-     false,
-     470,
-     300,
-     46,
-     0xFFE8A0,
-     false,
-     {0x8A6A9A, 0x5A4A78, 0x2A2440},
-     true,
-     false,
-     false,
-     0xF8D0B0},
-    {"title_dusk",
-     23,
-     {0x060818, 0x1C2458, 0x5A4A88},
-     220,
-     true,
-     150,
-     110,
-     30,
-     0xF0F0E0,
-     false,
-     {0x34305A, 0x221E40, 0x100E20},
-     true,
-     false,
-     false,
-     0x6A6AA0},
-    {"login",
-     37,
-     {0x020610, 0x0A1838, 0x1A3A60},
-     260,
-     true,
-     520,
-     80,
-     18,
-     0xE0F0FF,
-     true,
-     {0x1E3450, 0x14243A, 0x0A1424},
-     false,
-     true,
-     false,
-     0x305A80},
-    {"chat",
-     41,
-     {0x1A2A3A, 0x3A6A6A, 0x9AC0A0},
-     0,
-     false,
-     120,
-     120,
-     34,
-     0xFFF4C8,
-     false,
-     {0x4A7A6A, 0x2E5A4A, 0x18382C},
-     false,
-     true,
-     false,
-     0xC0E0C8},
-    {"lobby",
-     53,
-     {0x3A1410, 0xA0402A, 0xF0A050},
-     40,
-     false,
-     320,
-     330,
-     60,
-     0xFFD080,
-     false,
-     {0x8A4A30, 0x5A2A1C, 0x2A140E},
-     false,
-     false,
-     true,
-     0xF0B070},
-    {"menu",
-     67,
-     {0x0E1424, 0x283A5A, 0x6A7A9A},
-     120,
-     true,
-     560,
-     120,
-     24,
-     0xF4F0E0,
-     false,
-     {0x4A5470, 0x30384E, 0x1A1E2C},
-     true,
-     true,
-     false,
-     0x8090B0},
+    // name          seed  sky top, middle, horizon           stars moon   orb x, y, r  orb colour aurora
+    //               ridges far to near                  castle trees  dunes  mist
+    {"title_dawn",   11, {0x2A3A78, 0xD0708A, 0xF8C070},    0, false, 470, 228, 46, 0xFFE8A0, false,
+                         {0x8A6A9A, 0x5A4A78, 0x2A2440}, true,  false, false, 0xF8D0B0},
+    {"title_dusk",   23, {0x060818, 0x1C2458, 0x5A4A88},  220, true,  150, 110, 30, 0xF0F0E0, false,
+                         {0x34305A, 0x221E40, 0x100E20}, true,  false, false, 0x6A6AA0},
+    {"login",        37, {0x020610, 0x0A1838, 0x1A3A60},  260, true,  520,  80, 18, 0xE0F0FF, true,
+                         {0x1E3450, 0x14243A, 0x0A1424}, false, true,  false, 0x305A80},
+    {"chat",         41, {0x1A2A3A, 0x3A6A6A, 0x9AC0A0},    0, false, 120, 120, 34, 0xFFF4C8, false,
+                         {0x4A7A6A, 0x2E5A4A, 0x18382C}, false, true,  false, 0xC0E0C8},
+    {"lobby",        53, {0x3A1410, 0xA0402A, 0xF0A050},   40, false, 320, 330, 60, 0xFFD080, false,
+                         {0x8A4A30, 0x5A2A1C, 0x2A140E}, false, false, true,  0xF0B070},
+    {"menu",         67, {0x0E1424, 0x283A5A, 0x6A7A9A},  120, true,  560, 120, 24, 0xF4F0E0, false,
+                         {0x4A5470, 0x30384E, 0x1A1E2C}, true,  true,  false, 0x8090B0},
 };
+// clang-format on
 
 const scene_recipe* find_scene(std::string_view name) {
     for (const scene_recipe& s : SCENES)
@@ -152,6 +78,14 @@ void draw_ridge(cairo_t* cr, art_rng& rng, double base, double rough, uint32_t c
 }
 
 void draw_castle(cairo_t* cr, double x, double ground, uint32_t colour) {
+    // the rock it stands on
+    cairo_save(cr);
+    cairo_translate(cr, x + 66, ground + 14);
+    cairo_scale(cr, 110, 30);
+    cairo_arc(cr, 0, 0, 1, PI, 2 * PI);
+    cairo_restore(cr);
+    set_hex(cr, hex_scale(colour, 0.85));
+    cairo_fill(cr);
     set_hex(cr, colour);
     struct tower {
         double dx, w, h;
