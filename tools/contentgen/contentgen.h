@@ -141,7 +141,7 @@ struct cg_font_spec {
 };
 struct cg_font_texture {
     cg_image image;
-    std::vector<std::vector<uint8_t>> fonts; // one layout block per spec, in order
+    std::vector<std::vector<uint8_t>> fonts; // one layout block per font, in order
 };
 constexpr uint32_t CG_FONT_GLYPHS = 224; // Windows-1252 codes 32 to 255
 // Renders the specs onto one texture. False with a reason when a face cannot be loaded or the
