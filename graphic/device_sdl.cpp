@@ -7,9 +7,11 @@
 #include "device_sdl.h"
 #include "graphic.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -35,6 +37,34 @@ struct SdlBuffer {
 
 Uint32 sdl_format(Format f) {
     return f == FMT_A4R4G4B4 ? SDL_PIXELFORMAT_ARGB4444 : SDL_PIXELFORMAT_ARGB8888;
+}
+
+// Append-only array for the pending batch: keeps its memory from one batch to the next and
+// never fills what is about to be overwritten.
+template <class T> struct Pending {
+    std::unique_ptr<T[]> data;
+    size_t size = 0, capacity = 0;
+
+    T* grow(size_t n) {
+        if (size + n > capacity) {
+            const size_t c = std::max({capacity * 2, size + n, size_t(1024)});
+            auto bigger = std::make_unique_for_overwrite<T[]>(c);
+            if (size) std::memcpy(bigger.get(), data.get(), size * sizeof(T));
+            data = std::move(bigger);
+            capacity = c;
+        }
+        T* p = data.get() + size;
+        size += n;
+        return p;
+    }
+};
+
+// Direct3D puts pixel centres on integer coordinates, SDL half a pixel further.
+inline void convert(const s_graphic_vertex2D& v, SDL_Vertex* out) {
+    out->position = SDL_FPoint{v.x + 0.5f, v.y + 0.5f};
+    out->color =
+        SDL_Color{Uint8(v.colour >> 16), Uint8(v.colour >> 8), Uint8(v.colour), Uint8(v.colour >> 24)};
+    out->tex_coord = SDL_FPoint{v.u, v.v};
 }
 
 bool same_vertex(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b) {
@@ -349,22 +379,23 @@ class SdlDevice final : public Device {
     }
 
     void discard_batch() {
-        batch_vertices_.clear();
-        batch_indices_.clear();
+        batch_vertices_.size = 0;
+        batch_indices_.size = 0;
         batch_texture_ = nullptr;
         prev_count_ = 0;
     }
 
     void flush() {
-        if (!batch_indices_.empty() && renderer_) {
+        if (batch_indices_.size && renderer_) {
             if (batch_texture_) {
                 SDL_SetTextureBlendMode(batch_texture_, batch_blend_);
             } else if (draw_blend_ != batch_blend_) {
                 SDL_SetRenderDrawBlendMode(renderer_, batch_blend_);
                 draw_blend_ = batch_blend_;
             }
-            SDL_RenderGeometry(renderer_, batch_texture_, batch_vertices_.data(), int(batch_vertices_.size()),
-                               batch_indices_.data(), int(batch_indices_.size()));
+            SDL_RenderGeometry(renderer_, batch_texture_, batch_vertices_.data.get(),
+                               int(batch_vertices_.size), batch_indices_.data.get(),
+                               int(batch_indices_.size));
         }
         discard_batch();
     }
@@ -395,14 +426,8 @@ class SdlDevice final : public Device {
     }
 
     int add_vertex(const s_graphic_vertex2D& v) {
-        SDL_Vertex out;
-        // Direct3D puts pixel centres on integer coordinates, SDL half a pixel further.
-        out.position = SDL_FPoint{v.x + 0.5f, v.y + 0.5f};
-        out.color =
-            SDL_Color{Uint8(v.colour >> 16), Uint8(v.colour >> 8), Uint8(v.colour), Uint8(v.colour >> 24)};
-        out.tex_coord = SDL_FPoint{v.u, v.v};
-        batch_vertices_.push_back(out);
-        return int(batch_vertices_.size() - 1);
+        convert(v, batch_vertices_.grow(1));
+        return int(batch_vertices_.size - 1);
     }
 
     // Whether a triangle survives culling and the alpha test.
@@ -420,9 +445,8 @@ class SdlDevice final : public Device {
                       bool additive) {
         if (!visible(a, b, c, additive)) return;
         const int ia = batch_index(a), ib = batch_index(b), ic = batch_index(c);
-        batch_indices_.push_back(ia);
-        batch_indices_.push_back(ib);
-        batch_indices_.push_back(ic);
+        int* ix = batch_indices_.grow(3);
+        ix[0] = ia, ix[1] = ib, ix[2] = ic;
         prev_src_[0] = a, prev_src_[1] = b, prev_src_[2] = c;
         prev_idx_[0] = ia, prev_idx_[1] = ib, prev_idx_[2] = ic;
         prev_count_ = 3;
@@ -451,8 +475,8 @@ class SdlDevice final : public Device {
     bool custom_ok_ = false;
     SDL_BlendMode draw_blend_ = SDL_BLENDMODE_BLEND;
 
-    std::vector<SDL_Vertex> batch_vertices_;
-    std::vector<int> batch_indices_;
+    Pending<SDL_Vertex> batch_vertices_;
+    Pending<int> batch_indices_;
     SDL_Texture* batch_texture_ = nullptr;
     SDL_BlendMode batch_blend_ = SDL_BLENDMODE_BLEND;
     s_graphic_vertex2D prev_src_[3] = {};
@@ -488,10 +512,12 @@ HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t c
             // Glyph quads come as (a, b, c) then (c, b, d): four vertices, as a strip would give.
             if (i + 1 < count && same_vertex(v[3], v[2]) && same_vertex(v[4], v[1]) &&
                 visible(v[0], v[1], v[2], additive) && visible(v[2], v[1], v[5], additive)) {
-                const int base = int(batch_vertices_.size());
-                add_vertex(v[0]), add_vertex(v[1]), add_vertex(v[2]), add_vertex(v[5]);
-                for (int k : {0, 1, 2, 2, 1, 3})
-                    batch_indices_.push_back(base + k);
+                const int base = int(batch_vertices_.size);
+                SDL_Vertex* out = batch_vertices_.grow(4);
+                convert(v[0], out), convert(v[1], out + 1), convert(v[2], out + 2), convert(v[5], out + 3);
+                int* ix = batch_indices_.grow(6);
+                ix[0] = base, ix[1] = base + 1, ix[2] = base + 2, ix[3] = base + 2, ix[4] = base + 1,
+                ix[5] = base + 3;
                 prev_count_ = 0;
                 ++i, v += 3;
                 continue;
@@ -501,15 +527,15 @@ HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t c
     } else {
         // A strip shares its vertices between neighbouring triangles: each is converted once.
         // Odd triangles swap their first two vertices to keep the winding.
-        const int base = int(batch_vertices_.size());
+        const int base = int(batch_vertices_.size);
+        SDL_Vertex* out = batch_vertices_.grow(count + 2);
         for (uint32_t i = 0; i < count + 2; ++i)
-            add_vertex(v[i]);
+            convert(v[i], out + i);
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t a = i % 2 ? i + 1 : i, b = i % 2 ? i : i + 1, c = i + 2;
             if (!visible(v[a], v[b], v[c], additive)) continue;
-            batch_indices_.push_back(base + int(a));
-            batch_indices_.push_back(base + int(b));
-            batch_indices_.push_back(base + int(c));
+            int* ix = batch_indices_.grow(3);
+            ix[0] = base + int(a), ix[1] = base + int(b), ix[2] = base + int(c);
         }
         prev_count_ = 0;
     }
