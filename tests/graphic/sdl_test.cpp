@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 
 using namespace gfx;
@@ -141,6 +142,18 @@ TEST_P(SdlTest, LaterItemsCoverEarlierOnesAcrossBatches) {
     EXPECT_PRED2(near, pixel(22, 22), 0x0000FFu);
     EXPECT_PRED2(near, pixel(27, 27), 0xFFFFFFu);
     EXPECT_PRED2(near, pixel(45, 45), 0u);
+}
+
+TEST_P(SdlTest, CounterClockwiseQuadsAreCulled) {
+    start();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The same quad mirrored left to right winds the other way and is not drawn.
+    s_graphic_sprite mirrored = sprite(50, 50, 10, 10, -1, 0xFFFF0000);
+    std::swap(mirrored.vertices[0], mirrored.vertices[2]);
+    std::swap(mirrored.vertices[1], mirrored.vertices[3]);
+    draw({sprite(10, 10, 10, 10, -1, 0xFFFF0000), mirrored});
+    EXPECT_PRED2(near, pixel(15, 15), 0xFF0000u);
+    EXPECT_PRED2(near, pixel(55, 55), 0u);
 }
 
 TEST_P(SdlTest, BlendModes) {
