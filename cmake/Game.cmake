@@ -1,7 +1,7 @@
 # Lays out the runnable game folder: programs at the top, shared libraries in DLL/,
 # found through RPATH $ORIGIN/DLL. `cmake --install` produces the same shape.
 set(VLM_GAME_DIR ${CMAKE_BINARY_DIR}/game)
-set(VLM_TOOLS_DIR ${CMAKE_BINARY_DIR}/tools)
+set(VLM_TOOLS_DIR ${CMAKE_BINARY_DIR}/bin)
 file(MAKE_DIRECTORY ${VLM_GAME_DIR}/DLL)
 
 # A program of the game folder (VLMClient, VLMUpdater).

@@ -1,0 +1,118 @@
+// Client: the exact start-up and shutdown orders around the main loop.
+#include "client/core/client.h"
+
+#include <SDL.h>
+
+#include "client/core/form.h"
+#include "client/core/scenes.h"
+#include "client/resources/resources.h"
+#include "common/options.h"
+#include "common/settings.h"
+#include "common/utils.h"
+#include "graphic/graphic.h"
+
+s_graphics_handles s_graphics;
+bool client_running = false;
+
+namespace {
+
+struct s_client_state {
+    bool (*may_quit)();
+    bool locked;        // holds the single-instance lock
+    bool archive_open;
+};
+
+s_client_state s_client;
+
+} // namespace
+
+void client_set_quit_guard(bool (*may_quit)()) { s_client.may_quit = may_quit; }
+
+void client_on_paint()
+{
+    if (client_running) scenes_render();
+}
+
+void client_on_close(bool& allow) { allow = !s_client.may_quit || s_client.may_quit(); }
+
+bool client_startup(int argc, char** argv)
+{
+    utils_set_command_line(argc, argv);
+    settings_load(utils_app_dir() + "Velmora.ini");
+
+    // Only the updater starts the client, with the launch token as the only argument.
+    if (argc < 2 || settings_launch_token() != argv[1]) return false;
+    if (utils_lock_instance("VLMCLIENT")) return false;
+    s_client.locked = true;
+    client_running = false;
+
+    timer_init(40);
+    resources_init_paths();
+    if (!resources_open_archive()) {
+        utils_unlock_instance();
+        s_client.locked = false;
+        return false;
+    }
+    s_client.archive_open = true;
+    options_load();
+
+    bool full_screen = options_get(OPTIONS_FULLSCREEN);
+    bool cpu_saving = full_screen ? false : options_get(OPTIONS_CPU_SAVING);
+    if (!window_create(full_screen, "VLMCLIENT", CLIENT_TITLE, 640, 480, cpu_saving, client_on_paint,
+                       client_on_close)) {
+        utils_show_error(CLIENT_TITLE, "Erreur système", std::string("Impossible de créer la fenêtre : ") +
+                                                              SDL_GetError());
+        client_shutdown();
+        return false;
+    }
+    utils_set_error_owner(window_handle());
+    window_draw_splash();
+
+    s_graphics.device = graphic_device_create();
+    s_graphics.textures = graphic_textures_create();
+    s_graphics.renderer = graphic_renderer2D_create();
+    graphic_init(full_screen ? 1 : 0, s_graphics.device, window_handle(), options_get(OPTIONS_TEXTURES_32BIT) ? 2 : 1);
+    graphic_textures_init(s_graphics.textures, s_graphics.device);
+    graphic_renderer2D_init(s_graphics.renderer, s_graphics.device, s_graphics.textures);
+    graphic_renderer2D_construct(s_graphics.renderer, 2000, 3000);
+
+    scenes_init();
+
+    client_running = true;
+    return true;
+}
+
+void client_loop()
+{
+    while (window_pump_message()) scenes_frame();
+}
+
+// Undoes client_startup in its fixed order; safe after a start-up that stopped half-way.
+void client_shutdown()
+{
+    client_running = false;
+    scenes_shutdown();
+    if (s_graphics.device) {
+        graphic_renderer2D_shutdown(s_graphics.renderer);
+        graphic_textures_shutdown(s_graphics.textures);
+        graphic_shutdown(s_graphics.device);
+        graphic_device_free(s_graphics.device);
+        graphic_textures_free(s_graphics.textures);
+        graphic_renderer2D_free(s_graphics.renderer);
+        s_graphics = {};
+    }
+    if (s_client.archive_open) resources_close_archive();
+    s_client.archive_open = false;
+    utils_set_error_owner(nullptr);
+    window_destroy();
+    if (s_client.locked) utils_unlock_instance();
+    s_client.locked = false;
+}
+
+int client_main(int argc, char** argv)
+{
+    if (!client_startup(argc, argv)) return 0;
+    client_loop();
+    client_shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Form: the client's only window, its message pump, input events, clipboard, the in-game drag
+// and the start-up picture. Built on SDL2; headless runs use SDL's dummy video driver.
+// Called by the client's start-up and main loop, the controls (input, drag) and the scenes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct SDL_Window;
+
+// Input event kinds and codes handed to the input handler.
+enum : uint8_t { INPUT_KIND_MOUSE = 0, INPUT_KIND_KEYBOARD = 1 };
+enum : uint8_t {
+    INPUT_MOUSE_MOVE = 101,   // param1 x, param2 y (picture pixels)
+    INPUT_MOUSE_DOWN = 102,   // param1 INPUT_BUTTON_*
+    INPUT_MOUSE_UP = 103,     // param1 INPUT_BUTTON_*
+    INPUT_MOUSE_WHEEL = 104,  // param1 signed notches
+    INPUT_FUNCTION_KEY = 105, // param1 1..6 for F1..F6
+    INPUT_SPECIAL_KEY = 106,  // param1 INPUT_KEY_*
+    INPUT_CHAR = 107,         // param1 Windows-1252 character or control code
+};
+enum : int32_t { INPUT_BUTTON_LEFT = 201, INPUT_BUTTON_RIGHT = 202 };
+enum : int32_t {
+    INPUT_KEY_LEFT = 201,
+    INPUT_KEY_RIGHT = 202,
+    INPUT_KEY_UP = 203,
+    INPUT_KEY_DOWN = 204,
+    INPUT_KEY_HOME = 205,
+    INPUT_KEY_END = 206,
+    INPUT_KEY_DELETE = 207,
+};
+
+using input_proc = void (*)(uint8_t kind, uint8_t code, int32_t param1, int32_t param2);
+using window_paint_proc = void (*)();
+using window_close_proc = void (*)(bool& allow);
+
+// Creates and shows the window, centred (windowed) or covering the desktop (full screen).
+// Returns false when SDL cannot make a window.
+bool window_create(bool full_screen, const std::string& class_name, const std::string& title, int width,
+                   int height, bool cpu_saving, window_paint_proc on_paint, window_close_proc on_close);
+void window_destroy();
+bool window_pump_message();
+void window_close(bool force);
+void window_set_input_handler(input_proc proc);
+SDL_Window* window_handle();
+bool window_is_shown();
+void window_clipboard_text(std::string& text);
+bool window_move(int dx, int dy);
+void window_draw_splash();
+
+// The screen-size and cursor queries window_move depends on, replaceable by tests.
+struct s_window_desktop {
+    int screen_width, screen_height;
+    int cursor_x, cursor_y; // screen coordinates
+};
+void window_set_desktop_override(const s_window_desktop* desktop);
+void window_position(int& x, int& y);

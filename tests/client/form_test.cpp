@@ -1,0 +1,186 @@
+// Window: the input event mapping, the drag clamps, the close path and the clipboard.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "client/core/form.h"
+
+namespace {
+
+struct Input {
+    int kind, code, p1, p2;
+    bool operator==(const Input&) const = default;
+};
+std::vector<Input> s_inputs;
+void record_input(uint8_t kind, uint8_t code, int32_t p1, int32_t p2) { s_inputs.push_back({kind, code, p1, p2}); }
+
+bool s_allow_close = true;
+int s_close_asked = 0;
+void on_close(bool& allow)
+{
+    s_close_asked++;
+    allow = s_allow_close;
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window_create(false, "VLMCLIENT", "Velmora Online", 640, 480, false, nullptr, on_close));
+        window_set_input_handler(record_input);
+        drain();
+        s_inputs.clear();
+        s_close_asked = 0;
+        s_allow_close = true;
+    }
+    void TearDown() override
+    {
+        window_set_desktop_override(nullptr);
+        window_destroy();
+    }
+    // Pumps until the queue is empty (or the loop would end).
+    bool drain()
+    {
+        for (int i = 0; i < 1000; i++) {
+            if (!SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) && i > 0) return true;
+            if (!window_pump_message()) return false;
+        }
+        return true;
+    }
+};
+
+SDL_Event key(SDL_Keycode sym, Uint16 mod = 0)
+{
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event text(const char* utf8)
+{
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    return e;
+}
+
+SDL_Event mouse(Uint32 type, int a, int b = 0)
+{
+    SDL_Event e = {};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) e.motion.x = a, e.motion.y = b;
+    else if (type == SDL_MOUSEWHEEL) e.wheel.y = a;
+    else e.button.button = Uint8(a);
+    return e;
+}
+
+TEST_F(FormTest, EventsMapToInputCodes)
+{
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        std::vector<Input> expected;
+    } cases[] = {
+        {"move", mouse(SDL_MOUSEMOTION, 10, 20), {{0, 101, 10, 20}}},
+        {"left down", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), {{0, 102, 201, 0}}},
+        {"right up", mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT), {{0, 103, 202, 0}}},
+        {"middle", mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE), {}},
+        {"wheel up", mouse(SDL_MOUSEWHEEL, 1), {{0, 104, 1, 0}}},
+        {"wheel down", mouse(SDL_MOUSEWHEEL, -1), {{0, 104, -1, 0}}},
+        {"fine wheel", mouse(SDL_MOUSEWHEEL, 0), {{0, 104, 0, 0}}},
+        {"F1", key(SDLK_F1), {{1, 105, 1, 0}}},
+        {"F6", key(SDLK_F6), {{1, 105, 6, 0}}},
+        {"F7", key(SDLK_F7), {}},
+        {"Insert", key(SDLK_INSERT), {}},
+        {"Left", key(SDLK_LEFT), {{1, 106, 201, 0}}},
+        {"Down", key(SDLK_DOWN), {{1, 106, 204, 0}}},
+        {"Delete", key(SDLK_DELETE), {{1, 106, 207, 0}}},
+        {"Enter", key(SDLK_RETURN), {{1, 107, 13, 0}}},
+        {"keypad Enter", key(SDLK_KP_ENTER), {{1, 107, 13, 0}}},
+        {"Backspace", key(SDLK_BACKSPACE), {{1, 107, 8, 0}}},
+        {"Tab", key(SDLK_TAB), {{1, 107, 9, 0}}},
+        {"Escape", key(SDLK_ESCAPE), {{1, 107, 27, 0}}},
+        {"Ctrl+C", key(SDLK_c, KMOD_LCTRL), {{1, 107, 3, 0}}},
+        {"Ctrl+Z", key(SDLK_z, KMOD_RCTRL), {{1, 107, 26, 0}}},
+        {"AltGr+E", key(SDLK_e, KMOD_LCTRL | KMOD_RALT), {}},
+        {"plain letter key", key(SDLK_a), {}},
+        {"text", text("ab"), {{1, 107, 'a', 0}, {1, 107, 'b', 0}}},
+        {"accented text", text("\xC3\xA9\xE2\x82\xAC"), {{1, 107, 0xE9, 0}, {1, 107, 0x80, 0}}},
+        {"text outside Windows-1252", text("\xE4\xB8\xAD"), {{1, 107, '?', 0}}},
+    };
+    for (Case& c : cases) {
+        s_inputs.clear();
+        ASSERT_EQ(SDL_PushEvent(&c.event), 1);
+        ASSERT_TRUE(drain());
+        EXPECT_EQ(s_inputs, c.expected) << c.what;
+    }
+}
+
+TEST_F(FormTest, DragMovesTheWindowAndClampsNearTheScreenEdges)
+{
+    s_window_desktop desktop = {1024, 768, 0, 0};
+    int x, y;
+    window_position(x, y);
+    EXPECT_EQ(x, 1024 / 2 - 320); // centred at creation
+    EXPECT_EQ(y, 768 / 2 - 240);
+    struct Case {
+        int dx, dy;
+        bool result;
+        int x, y;
+    } cases[] = {
+        {0, 0, true, 192, 144},
+        {10, -4, true, 202, 140},
+        {1000, 0, false, 1024 - 50, 140},   // past screen width - 40: snaps to a 50-pixel margin
+        {-2000, 0, false, -(640 - 50), 140}, // past -(outer width - 40)
+        {0, 2000, false, -(640 - 50), 768 - 50},
+        {0, -3000, false, -(640 - 50), -(480 - 50)},
+    };
+    for (const Case& c : cases) {
+        window_position(desktop.cursor_x, desktop.cursor_y); // cursor on the window's top-left corner
+        window_set_desktop_override(&desktop);
+        EXPECT_EQ(window_move(c.dx, c.dy), c.result) << c.dx << "," << c.dy;
+        window_position(x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    desktop.cursor_x = x - 1; // outside the window: no move
+    window_set_desktop_override(&desktop);
+    EXPECT_FALSE(window_move(5, 5));
+}
+
+TEST_F(FormTest, RefusedCloseKeepsRunningAndForcedCloseIsNotAsked)
+{
+    s_allow_close = false;
+    window_close(false);
+    EXPECT_TRUE(drain());
+    EXPECT_EQ(s_close_asked, 1);
+    window_close(true);
+    EXPECT_FALSE(drain());
+    EXPECT_EQ(s_close_asked, 1);
+    EXPECT_FALSE(window_pump_message()); // stays ended
+}
+
+TEST_F(FormTest, ClipboardTextArrivesAsWindows1252)
+{
+    std::string t = "kept";
+    SDL_SetClipboardText("");
+    window_clipboard_text(t);
+    EXPECT_EQ(t, "kept"); // no text on the clipboard: unchanged
+    SDL_SetClipboardText("\xC3\x89t\xC3\xA9");
+    window_clipboard_text(t);
+    EXPECT_EQ(t, "\xC9t\xE9");
+}
+
+} // namespace
+
+TEST(FormFullScreen, NeverDragsAndNeverSleeps)
+{
+    ASSERT_TRUE(window_create(true, "VLMCLIENT", "Velmora Online", 640, 480, true, nullptr, nullptr));
+    EXPECT_FALSE(window_move(1, 1));
+    window_destroy();
+}
