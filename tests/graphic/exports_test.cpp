@@ -84,7 +84,7 @@ std::set<std::string> defined_dynamic_symbols(const std::string& path) {
             Elf64_Sym sym;
             std::memcpy(&sym, file.data() + sh.sh_offset + k * sizeof sym, sizeof sym);
             const unsigned bind = ELF64_ST_BIND(sym.st_info);
-            if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
+            if (sym.st_shndx == SHN_UNDEF || bind == STB_LOCAL) continue;
             names.insert(std::string(file.data() + strings.sh_offset + sym.st_name));
         }
     }
