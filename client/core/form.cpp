@@ -21,6 +21,7 @@ struct s_form_state {
     bool cpu_saving;
     bool close_forced;
     bool quit_posted; // close accepted: the next pump reports the end of the loop
+    bool minimised;   // from the window's own events; some drivers keep no flag
     int x, y, width, height; // outer position and size, screen pixels
     window_paint_proc on_paint;
     window_close_proc on_close;
@@ -29,7 +30,7 @@ struct s_form_state {
     s_window_desktop desktop;
 };
 
-s_form_state s_form = {nullptr, {}, false, false, false, false, 0, 0, 0, 0, nullptr, nullptr, input_nothing,
+s_form_state s_form = {nullptr, {}, false, false, false, false, false, 0, 0, 0, 0, nullptr, nullptr, input_nothing,
                        false, {}};
 
 s_window_desktop current_desktop()
@@ -96,6 +97,8 @@ void handle_event(const SDL_Event& e)
         if (!s_form.window || e.window.windowID != SDL_GetWindowID(s_form.window)) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) handle_close_request(false);
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && s_form.on_paint) s_form.on_paint();
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) s_form.minimised = true;
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED) s_form.minimised = false;
         break;
     case SDL_MOUSEMOTION:
         s_form.input(INPUT_KIND_MOUSE, INPUT_MOUSE_MOVE, e.motion.x, e.motion.y);
@@ -139,6 +142,7 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
     s_form.input = input_nothing;
     s_form.close_forced = false;
     s_form.quit_posted = false;
+    s_form.minimised = false;
 
     // The class name becomes the X11/Wayland window class, which desktop tools match on.
     setenv("SDL_VIDEO_X11_WMCLASS", class_name.c_str(), 1);
@@ -213,7 +217,7 @@ SDL_Window* window_handle() { return s_form.window; }
 
 bool window_is_shown()
 {
-    return s_form.window && !(SDL_GetWindowFlags(s_form.window) & SDL_WINDOW_MINIMIZED);
+    return s_form.window && !s_form.minimised && !(SDL_GetWindowFlags(s_form.window) & SDL_WINDOW_MINIMIZED);
 }
 
 void window_clipboard_text(std::string& text)

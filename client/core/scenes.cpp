@@ -12,7 +12,8 @@ struct s_scenes_state {
     s_scene_slot slots[SCENES_SLOTS];
     uint8_t current_scene;
     bool device_lost;
-    s_scenes_hooks hooks;
+    void (*network_service)();
+    void (*sound_update)();
 };
 
 s_scenes_state s_scenes;
@@ -41,14 +42,18 @@ void leave_current()
 
 void scenes_init()
 {
-    s_scenes_hooks hooks = s_scenes.hooks;
+    // The services belong to their subsystems' lifetimes, not to the table's.
+    void (*network_service)() = s_scenes.network_service;
+    void (*sound_update)() = s_scenes.sound_update;
     s_scenes = {};
-    s_scenes.hooks = hooks;
+    s_scenes.network_service = network_service;
+    s_scenes.sound_update = sound_update;
     s_scenes.current_scene = SCENES_NONE;
     s_scenes.device_lost = false;
 }
 
-void scenes_set_hooks(const s_scenes_hooks& hooks) { s_scenes.hooks = hooks; }
+void scenes_set_network_service(void (*service)()) { s_scenes.network_service = service; }
+void scenes_set_sound_update(void (*update)()) { s_scenes.sound_update = update; }
 
 uint8_t scenes_register(scene_proc proc)
 {
@@ -93,11 +98,11 @@ void scenes_switch(uint8_t slot, bool notify)
 void scenes_frame()
 {
     if (!timer_frame_due()) return;
-    if (s_scenes.hooks.network_service) s_scenes.hooks.network_service();
+    if (s_scenes.network_service) s_scenes.network_service();
     uint8_t c = s_scenes.current_scene;
     if (c >= SCENES_SLOTS || !s_scenes.slots[c].used) return;
     send(c, SCENE_UPDATE);
-    if (s_scenes.hooks.sound_update) s_scenes.hooks.sound_update();
+    if (s_scenes.sound_update) s_scenes.sound_update();
     scenes_render();
 }
 

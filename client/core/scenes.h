@@ -26,12 +26,6 @@ struct s_scene_slot {
     bool inactive;
 };
 
-// Per-frame hooks of subsystems that sit around the scene update. Each stays empty until its
-// subsystem starts, so the table runs alone in tests.
-struct s_scenes_hooks {
-    void (*network_service)(); // keepalive, then send and receive (dispatches packets)
-    void (*sound_update)();    // music fade-out
-};
 
 void scenes_init();
 uint8_t scenes_register(scene_proc proc);
@@ -41,7 +35,11 @@ void scenes_frame();
 void scenes_render();
 void scenes_shutdown();
 
-void scenes_set_hooks(const s_scenes_hooks& hooks);
+// Per-frame services around the scene update, installed by their subsystems at start-up (empty
+// until then, so the table also runs alone): the network service (keepalive, send and receive,
+// which dispatches packets) before the update, the sound update (music fade-out) after it.
+void scenes_set_network_service(void (*service)());
+void scenes_set_sound_update(void (*update)());
 uint8_t scenes_current();
 const s_scene_slot& scenes_slot(uint8_t slot);
 bool scenes_device_lost();

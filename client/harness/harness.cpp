@@ -54,6 +54,9 @@ bool harness_start(const std::string& game_dir, const std::vector<std::string>& 
         fs::path from = fs::path(game_dir) / name;
         if (fs::exists(from)) fs::create_symlink(fs::absolute(from), s_harness.work_dir / name);
     }
+    // The options are the client's to rewrite: a copy.
+    if (fs::exists(fs::path(game_dir) / "Options.vlm"))
+        fs::copy_file(fs::path(game_dir) / "Options.vlm", s_harness.work_dir / "Options.vlm");
 
     settings_load((s_harness.work_dir / "Velmora.ini").string());
     std::vector<std::string> argv_text = {(s_harness.work_dir / "VLMClient").string()};
