@@ -76,7 +76,9 @@ bool client_startup(int argc, char** argv)
     graphic_renderer2D_init(s_graphics.renderer, s_graphics.device, s_graphics.textures);
     graphic_renderer2D_construct(s_graphics.renderer, 2000, 3000);
 
+    // (sound start-up, then the network layer)
     scenes_init();
+    // (controls, objects, widgets, the screens' super-groups, then the title and login scenes)
 
     client_running = true;
     return true;
@@ -92,6 +94,7 @@ void client_shutdown()
 {
     client_running = false;
     scenes_shutdown();
+    // (widgets, objects, controls, network, then sound shut down here, in that order)
     if (s_graphics.device) {
         graphic_renderer2D_shutdown(s_graphics.renderer);
         graphic_textures_shutdown(s_graphics.textures);
