@@ -1,0 +1,443 @@
+// Update: download, signature check, installation by Actions.txt, repack and version (see update.h).
+// Downloads go through common/http (temporary file, renamed when whole); archives through the packager
+// library, whose merge and repack leave every archive openable if the process dies half way.
+#include "update.h"
+
+#include "common/cp1252.h"
+#include "common/http.h"
+#include "common/utils.h"
+#include "packager.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct s_update_state {
+    bool open = false;
+    s_update_config config;
+    uint8_t public_key[32] = {};
+    bool has_key = false;
+    std::vector<s_patch> patchs;
+    int32_t installed_version = 0;
+    std::vector<std::string> repack_list;
+    // The packager's repack callbacks are plain functions: they report through these.
+    const update_progress* repack_progress = nullptr;
+    s_update_report repack_report;
+};
+
+s_update_state update;
+
+void update_log(const std::string& line) {
+    std::fprintf(stderr, "UPDATER: %s\n", cp1252_to_utf8(line).c_str());
+    std::fflush(stderr);
+}
+
+std::string update_cache_dir() {
+    return update.config.app_dir + "Cache/";
+}
+
+// Script and list texts are Windows-1252; the file system takes UTF-8.
+std::string update_game_path(std::string_view relative) {
+    std::string path(relative);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return update.config.app_dir + cp1252_to_utf8(path);
+}
+
+void update_make_parent(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+}
+
+void update_report(const update_progress& progress, int code, int item, int count, int64_t done,
+                   int64_t total) {
+    if (progress) progress({code, item, count, done, total});
+}
+
+// Lines of `text` cut at LF, each without its CR.
+std::vector<std::string_view> update_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string update_read_whole(const std::string& path) {
+    const uint32_t size = utils_file_size(path);
+    std::string bytes(size, '\0');
+    if (size > 0) bytes.resize(utils_read_file(path, bytes.data(), size));
+    return bytes;
+}
+
+void update_repack_count(int32_t, int32_t) {
+    ++update.repack_report.total;
+}
+
+void update_repack_step(int32_t, int32_t position) {
+    update.repack_report.done = int64_t(position) + 1;
+    update.repack_report.code = UPDATE_REPACK_ITEMS;
+    if (update.repack_progress && *update.repack_progress) (*update.repack_progress)(update.repack_report);
+}
+
+// Carries out one script line of the open patch. A line that cannot be carried out is skipped; only a
+// refused path is worth a log line, since it means a patch was built wrongly or tampered with.
+void update_run_line(packager_handle& patch, std::string_view raw) {
+    std::vector<std::string> fields;
+    const std::string line = utils_trim(raw);
+    size_t start = 0;
+    while (start <= line.size()) {
+        size_t end = line.find('\t', start);
+        if (end == std::string::npos) end = line.size();
+        fields.push_back(utils_trim(std::string_view(line).substr(start, end - start)));
+        start = end + 1;
+    }
+    if (fields.size() < 2) return;
+    const std::string& action = fields[0];
+    const bool needs_entry = action == "REP" || action == "ADD";
+    if (!needs_entry && action != "DEL") return;
+    if (needs_entry && fields.size() < 3) return;
+    const std::string& target = needs_entry ? fields[2] : fields[1];
+    if (!update_path_safe(target)) {
+        update_log("refused script path \"" + target + "\" (absolute or outside the game folder)");
+        return;
+    }
+    const std::string path = update_game_path(target);
+    if (action == "DEL") {
+        ::unlink(path.c_str());
+        return;
+    }
+    const int32_t index = packager_find(&patch, fields[1].c_str());
+    if (index < 0) return;
+    if (action == "REP" || !utils_file_exists(path)) {
+        update_make_parent(path);
+        packager_get_to_drive(&patch, index, path.c_str());
+        return;
+    }
+    // ADD into an existing archive: the entry is itself a package, merged in place.
+    std::string work = fields[1];
+    std::replace(work.begin(), work.end(), '\\', '/');
+    work = work.substr(work.rfind('/') + 1);
+    if (work.empty() || work == "." || work == "..") return;
+    const std::string work_path = update_cache_dir() + cp1252_to_utf8(work);
+    if (packager_get_to_drive(&patch, index, work_path.c_str()) == PACKAGER_SUCCESS) {
+        packager_handle package{};
+        if (packager_open(&package, work_path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE) ==
+            PACKAGER_SUCCESS) {
+            const int32_t merged = packager_merge_pack(&package, path.c_str(), update.config.archive_key, 0);
+            if (merged == PACKAGER_SUCCESS)
+                update.repack_list.push_back(path);
+            else
+                update_log("merge into " + target + " failed: " + packager_result_text(merged));
+            packager_close(&package);
+        }
+    }
+    ::unlink(work_path.c_str());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// [SECTION] Pieces
+// ---------------------------------------------------------------------------------------------------------
+
+bool update_decode_key(std::string_view hex, uint8_t out[32]) {
+    if (hex.size() != 64) return false;
+    size_t length = 0;
+    return sodium_hex2bin(out, 32, hex.data(), hex.size(), nullptr, &length, nullptr) == 0 && length == 32;
+}
+
+bool update_verify_file(const std::string& path, std::string_view signature, const uint8_t public_key[32]) {
+    if (signature.size() != crypto_sign_BYTES || sodium_init() < 0) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const size_t size = size_t(st.st_size);
+        // Ed25519 signs the whole message at once; mapping avoids a copy of a large patch.
+        void* bytes = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
+        if (size == 0 || bytes != MAP_FAILED) {
+            ok = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                             static_cast<const unsigned char*>(bytes), size, public_key) == 0;
+            if (size > 0) ::munmap(bytes, size);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool update_path_safe(std::string_view path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
+    if (path.size() >= 2 && path[1] == ':') return false; // a drive letter
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return path.find('\0') == std::string_view::npos;
+}
+
+bool update_parse_webdata(std::string_view text, s_userinterface_webdata& webdata) {
+    const std::string trimmed = utils_trim(text);
+    std::vector<std::string> fields;
+    for (std::string_view line : update_lines(trimmed)) {
+        const size_t eq = line.find('=');
+        fields.emplace_back(eq == std::string_view::npos ? std::string_view()
+                                                         : line.substr(eq + 1, UPDATE_FIELD_MAX));
+    }
+    if (fields.size() != 14) return false;
+    const auto number = [&](int i) { return utils_str_to_int(utils_trim(fields[i])); };
+    const auto content = [&](int i) {
+        std::string out;
+        for (char c : fields[i])
+            out += c == '|' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    webdata.maintenance = number(0);
+    webdata.patchs_url = fields[1];
+    webdata.event_url = fields[2];
+    webdata.event_link = fields[3];
+    webdata.news1_link = fields[4];
+    webdata.news1_title = fields[5];
+    webdata.news1_date = fields[6];
+    webdata.news1_icon = number(7);
+    webdata.news1_content = content(8);
+    webdata.news2_link = fields[9];
+    webdata.news2_title = fields[10];
+    webdata.news2_date = fields[11];
+    webdata.news2_icon = number(12);
+    webdata.news2_content = content(13);
+    return true;
+}
+
+std::vector<s_patch> update_parse_patchs(std::string_view text) {
+    std::vector<s_patch> patchs;
+    for (std::string_view raw : update_lines(text)) {
+        const std::string line = utils_trim(raw);
+        const size_t eq = line.find('=');
+        if (line.empty() || eq == std::string::npos) continue;
+        const std::string number = utils_trim(std::string_view(line).substr(0, eq));
+        const int32_t n = utils_str_to_int(number);
+        if (n == 0 && number != "0") continue; // not a decimal number
+        s_patch patch{n, utils_trim(std::string_view(line).substr(eq + 1, UPDATE_FIELD_MAX)),
+                      std::to_string(n) + ".zpk"};
+        if (patch.url.empty()) continue;
+        const bool seen =
+            std::any_of(patchs.begin(), patchs.end(), [&](const s_patch& p) { return p.number == n; });
+        if (!seen) patchs.push_back(std::move(patch));
+    }
+    std::stable_sort(patchs.begin(), patchs.end(),
+                     [](const s_patch& a, const s_patch& b) { return a.number < b.number; });
+    return patchs;
+}
+
+int32_t update_read_version(const std::string& ini_path) {
+    QSettings ini(QString::fromStdString(ini_path), QSettings::IniFormat);
+    bool ok = false;
+    const int32_t version = ini.value("data/version", 0).toInt(&ok);
+    return ok ? version : 0;
+}
+
+bool update_write_version(const std::string& ini_path, int32_t version) {
+    // QSettings writes the INI file through a temporary file and a rename.
+    QSettings ini(QString::fromStdString(ini_path), QSettings::IniFormat);
+    ini.setValue("data/version", version);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+const std::vector<s_patch>& update_patchs() {
+    return update.patchs;
+}
+
+int32_t update_installed_version() {
+    return update.installed_version;
+}
+
+void update_use_patchs(std::vector<s_patch> patchs, int32_t installed_version) {
+    update.patchs = std::move(patchs);
+    update.installed_version = installed_version;
+    update.repack_list.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// [SECTION] The pass
+// ---------------------------------------------------------------------------------------------------------
+
+void update_open(const s_update_config& config) {
+    update = s_update_state{};
+    update.config = config;
+    if (!update.config.app_dir.empty() && update.config.app_dir.back() != '/') update.config.app_dir += '/';
+    while (!update.config.server.empty() && update.config.server.back() == '/')
+        update.config.server.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(update_cache_dir(), ec);
+    update.has_key = sodium_init() >= 0 && update_decode_key(config.public_key, update.public_key);
+    if (!update.has_key)
+        update_log("no valid patch_public_key in Velmora.ini: patches cannot be verified, none will be "
+                   "installed");
+    update.open = true;
+}
+
+void update_close() {
+    update.open = false;
+}
+
+bool update_download(std::string_view url, const std::string& path, int item, const update_progress& progress,
+                     int count) {
+    if (!update.open) return false;
+    update_report(progress, UPDATE_DOWNLOAD_START, item, count, 0, 0);
+    std::string address(url);
+    if (!address.empty() && address[0] == '/') address = update.config.server + address;
+    const bool ok = http_download(address, path, [&](uint64_t length, uint64_t received) {
+        update_report(progress, UPDATE_DOWNLOAD_DATA, item, count, int64_t(received), int64_t(length));
+    });
+    update_report(progress, UPDATE_DOWNLOAD_END, item, count, 0, 0);
+    return ok;
+}
+
+bool update_fetch_webdata(s_userinterface_webdata& webdata) {
+    const std::string data_path = update_cache_dir() + "data.txt";
+    if (!update_download("/update/data/data.php", data_path, 0, nullptr, 0)) return false;
+    const std::string text = update_read_whole(data_path);
+    utils_delete_file(data_path);
+    if (!update_parse_webdata(text, webdata)) return false;
+    const std::string event_path = update_cache_dir() + "event.jpg";
+    webdata.event_image = QImage();
+    if (update_download(webdata.event_url, event_path, 0, nullptr, 0)) {
+        webdata.event_image.load(QString::fromStdString(event_path), "JPEG");
+        utils_delete_file(event_path);
+    }
+    return true;
+}
+
+void update_fetch_patchs(std::string_view url) {
+    update.repack_list.clear();
+    update.patchs.clear();
+    const std::string list_path = update_cache_dir() + "patchslist.txt";
+    if (update_download(url, list_path, 0, nullptr, 0)) {
+        update.patchs = update_parse_patchs(update_read_whole(list_path));
+        utils_delete_file(list_path);
+    }
+    update.installed_version = update_read_version(update.config.app_dir + "Updater.ini");
+}
+
+bool update_needed() {
+    return !update.patchs.empty() && update.patchs.back().number > update.installed_version;
+}
+
+void update_download_patchs(const update_progress& progress) {
+    // Without a key nothing could be installed: spare the downloads.
+    if (!update.has_key) return;
+    const int count = int(std::count_if(update.patchs.begin(), update.patchs.end(), [](const s_patch& p) {
+        return p.number > update.installed_version;
+    }));
+    int item = 0;
+    for (const s_patch& patch : update.patchs) {
+        if (patch.number <= update.installed_version) continue;
+        const std::string path = update_cache_dir() + patch.file;
+        update_download(patch.url, path, ++item, progress, count);
+        update_download(patch.url + ".sig", path + ".sig", 0, nullptr, 0);
+    }
+}
+
+bool update_install_patchs(const update_progress& progress) {
+    if (!update.has_key) {
+        update_log("patches refused: no public key to verify them with");
+        return false;
+    }
+    const int count = int(std::count_if(update.patchs.begin(), update.patchs.end(), [](const s_patch& p) {
+        return p.number > update.installed_version;
+    }));
+    int item = 0;
+    for (const s_patch& patch : update.patchs) {
+        if (patch.number <= update.installed_version) continue;
+        update_report(progress, UPDATE_INSTALL_START, ++item, count, 0, 0);
+        const std::string path = update_cache_dir() + patch.file;
+        const std::string signature = update_read_whole(path + ".sig");
+        utils_delete_file(path + ".sig");
+        if (!utils_file_exists(path)) continue;
+        if (!update_verify_file(path, signature, update.public_key)) {
+            update_log("patch " + std::to_string(patch.number) + " refused: bad or missing signature");
+            utils_delete_file(path);
+            continue;
+        }
+        packager_handle handle{};
+        if (packager_open(&handle, path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE) !=
+            PACKAGER_SUCCESS)
+            continue;
+        const int32_t index = packager_find(&handle, "Actions.txt");
+        if (index < 0) {
+            packager_close(&handle);
+            continue;
+        }
+        packager_memory script{};
+        if (packager_get_to_memory(&handle, index, &script) != PACKAGER_SUCCESS) {
+            packager_close(&handle);
+            return false;
+        }
+        const std::string text(static_cast<const char*>(script.data), script.size);
+        packager_free_in_memory(&script);
+        std::vector<std::string_view> lines = update_lines(text);
+        if (!lines.empty() && lines.back().empty()) lines.pop_back(); // nothing after the last CR LF
+        const int64_t total = int64_t(lines.size());
+        update_report(progress, UPDATE_INSTALL_LINES, item, count, 0, total);
+        int64_t done = 0;
+        for (std::string_view line : lines) {
+            update_run_line(handle, line);
+            update_report(progress, UPDATE_INSTALL_LINES, item, count, ++done, total);
+        }
+        packager_close(&handle);
+        utils_delete_file(path);
+    }
+    return true;
+}
+
+bool update_merges_done() {
+    return !update.repack_list.empty();
+}
+
+void update_repack(const update_progress& progress) {
+    // Repacking an archive twice in a row gains nothing: once each, in order of first merge.
+    std::vector<std::string> archives;
+    for (const std::string& path : update.repack_list)
+        if (std::find(archives.begin(), archives.end(), path) == archives.end()) archives.push_back(path);
+    const int count = int(archives.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string& path = archives[size_t(i)];
+        update_report(progress, UPDATE_REPACK_START, i + 1, count, 0, 0);
+        update.repack_report = {UPDATE_REPACK_ITEMS, i + 1, count, 0, 0};
+        update.repack_progress = &progress;
+        const std::string work = update_cache_dir() + std::filesystem::path(path).filename().string();
+        const int32_t result = packager_repack(path.c_str(), work.c_str(), update.config.archive_key,
+                                               update_repack_count, update_repack_step);
+        update.repack_progress = nullptr;
+        if (result != PACKAGER_SUCCESS)
+            update_log("repack of " + path + " failed: " + packager_result_text(result));
+    }
+    update.repack_list.clear();
+}
+
+void update_store_version() {
+    update.installed_version = update.patchs.empty() ? 0 : update.patchs.back().number;
+    if (!update_write_version(update.config.app_dir + "Updater.ini", update.installed_version))
+        update_log("Updater.ini could not be written");
+}
