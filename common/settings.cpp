@@ -33,6 +33,7 @@ const s_settings_default settings_defaults[] = {
     {"updater", "patch_public_key", SETTINGS_DEFAULT_PATCH_PUBLIC_KEY},
     {"game", "launch_token", SETTINGS_DEFAULT_LAUNCH_TOKEN},
     {"game", "archive_key", "0x564C4D5A"},
+    {"game", "scramble_key", SETTINGS_DEFAULT_SCRAMBLE_KEY},
 };
 
 void settings_parse(const std::string& text) {
@@ -130,4 +131,11 @@ uint32_t settings_archive_key() {
     uint32_t key;
     if (settings_parse_u32(settings_get("game", "archive_key"), key)) return key;
     return SETTINGS_DEFAULT_ARCHIVE_KEY;
+}
+
+std::string settings_scramble_key() {
+    std::string key = settings_get("game", "scramble_key");
+    bool hex = key.size() == 20;
+    for (char c : key) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    return hex ? key : SETTINGS_DEFAULT_SCRAMBLE_KEY;
 }

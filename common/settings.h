@@ -18,6 +18,8 @@ constexpr const char* SETTINGS_DEFAULT_WEB_SITE = "http://127.0.0.1:8780/";
 constexpr const char* SETTINGS_DEFAULT_PATCH_PUBLIC_KEY = "";
 constexpr const char* SETTINGS_DEFAULT_LAUNCH_TOKEN = "VLM7K2Q9XR";
 constexpr uint32_t SETTINGS_DEFAULT_ARCHIVE_KEY = 0x564C4D5A;
+// Ten key bytes of the network scrambler (server address file, login handshake), as 20 hex digits.
+constexpr const char* SETTINGS_DEFAULT_SCRAMBLE_KEY = "3D7A11C4529E2768B3C2";
 
 // Replaces the loaded values by those of the file at `path`; false when it cannot be read (the defaults
 // then apply). Files over 1 MiB are read up to that size.
@@ -35,3 +37,5 @@ std::string settings_launch_token();     // [game] launch_token
 // [game] archive_key: "0x" followed by hex digits, or decimal, within 32 bits; anything else gives the
 // default.
 uint32_t settings_archive_key();
+// [game] scramble_key: exactly 20 hex digits, the ten key bytes in order; anything else gives the default.
+std::string settings_scramble_key();

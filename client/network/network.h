@@ -1,0 +1,70 @@
+// Network: the client's one connection to the game server. Fetches the server address file, connects,
+// frames the received stream into packets for the dispatcher, sends the keepalive, reports a lost
+// connection, and offers the field read and write primitives and the handshake scrambler.
+// Called at start-up and shutdown (init, close), by the scene table every frame (network_update, through
+// the network service), by the login scene (download, connect, lost handler) and by every packet handler.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "libs/socket/socket.h"
+
+constexpr uint16_t PACKET_KEEPALIVE = 0x0000;
+constexpr uint32_t NETWORK_HEADER_SIZE = 6;
+// Largest payload accepted: a longer announced length ends the connection as a protocol error.
+constexpr uint32_t NETWORK_MAX_PAYLOAD = SOCKET_MAX_PACKET - NETWORK_HEADER_SIZE;
+constexpr uint32_t NETWORK_KEEPALIVE_PERIOD = 30; // counter value that sends one (29 s after the last)
+constexpr uint32_t NETWORK_MAX_TEXT_READ = 32762;
+constexpr const char* NETWORK_INFOS_SIGNATURE = "VLM 0.1";
+
+using network_lostfunc = void (*)();
+
+struct s_network_state {
+    socket_handle socket;
+    std::string server_host;
+    uint16_t server_port;
+    uint32_t counter;   // 0 while not connected, else 1 + whole seconds since the last keepalive
+    uint32_t last_time; // one-second clock at the previous service call
+    network_lostfunc lostfunc;
+    uint8_t key[10]; // the scrambler key, from the settings
+    // The packet being handled: its first byte and total length; reads never go past it.
+    const uint8_t* packet;
+    uint32_t packet_length;
+};
+
+void network_init();
+void network_close();
+// Fetches <web server>/infos.vlm into the cache and reads the server host and port from it.
+void network_download_infos();
+// Reads a server address file already on disk (and deletes it): host and port change only when its
+// signature is right.
+void network_read_infos(const std::string& path);
+bool network_connect();
+// Same as a successful network_connect, over a stream that is already connected (tests, fuzzing).
+bool network_attach(int fd);
+void network_update();
+void network_set_lostfunc(network_lostfunc lostfunc);
+// The framing callback of the socket library.
+void network_parse();
+
+// Fields of the packet being handled. Reads past its end give 0, an empty text, or zero bytes.
+uint8_t network_rfifob(uint32_t offset);
+uint16_t network_rfifow(uint32_t offset);
+uint32_t network_rfifol(uint32_t offset);
+void network_rfifostr(uint32_t offset, uint32_t width, std::string& text);
+void network_rfifodata(uint32_t offset, uint32_t count, void* destination);
+
+// Fields of the packet being built; network_wfifoset sends its first `length` bytes.
+void network_wfifob(uint32_t offset, uint8_t value);
+void network_wfifow(uint32_t offset, uint16_t value);
+void network_wfifol(uint32_t offset, uint32_t value);
+void network_wfifostr(uint32_t offset, std::string_view text);
+void network_wfifoset(uint32_t length);
+
+std::string network_scramble(std::string_view text);
+std::string network_unscramble(std::string_view text);
+
+const s_network_state& network_state();

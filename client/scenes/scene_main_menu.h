@@ -1,0 +1,9 @@
+// Scene_Main_Menu: the main menu view and its collection menus.
+// Its packet handler receives the answers 0x4000, 0x5000 and 0x6000 of the collection menus; the dispatcher
+// calls it for every such packet, whatever scene is current.
+#pragma once
+
+#include <cstdint>
+
+// Reads the packet being handled (id, total length) with the network read primitives.
+void menu_packet(uint16_t id, uint32_t length);

@@ -1,0 +1,9 @@
+// Scene_Main_Shop: the shop view of the main scene.
+// Its packet handler receives the 0x80xx and 0x81xx answers to purchases and sales; the dispatcher calls it
+// for every such packet, whatever scene is current.
+#pragma once
+
+#include <cstdint>
+
+// Reads the packet being handled (id, total length) with the network read primitives.
+void shop_packet(uint16_t id, uint32_t length);
