@@ -1,0 +1,269 @@
+// Server configuration (see config.h). Relative paths of the config file are taken from its folder,
+// those of the command line from the current folder.
+#include "config.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vlm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+bool parse_number(const std::string& text, uint32_t low, uint32_t high, uint32_t& out) {
+    if (text.empty() || text.size() > 9) return false;
+    uint32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint32_t(c - '0');
+    }
+    if (v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+std::string resolve(const std::string& path, const std::string& base_dir) {
+    if (path.empty() || fs::path(path).is_absolute() || base_dir.empty()) return path;
+    return (fs::path(base_dir) / path).lexically_normal().string();
+}
+
+// Accounts follow the client's login form: 3 to 31 printable characters.
+bool valid_login_text(const std::string& text) {
+    if (text.size() < 3 || text.size() > 31) return false;
+    for (unsigned char c : text)
+        if (c < 32 || c == 127) return false;
+    return true;
+}
+
+struct s_option {
+    const char* flag;
+    const char* section;
+    const char* key;
+};
+
+const s_option options[] = {
+    {"--http-host", "http", "host"},
+    {"--http-port", "http", "port"},
+    {"--game-host", "game", "host"},
+    {"--game-port", "game", "port"},
+    {"--public-host", "game", "public_host"},
+    {"--public-port", "game", "public_port"},
+    {"--idle-timeout", "game", "idle_timeout"},
+    {"--max-clients", "game", "max_clients"},
+    {"--scramble-key", "game", "scramble_key"},
+    {"--data", "data", "folder"},
+    {"--demo-account", "demo", "account"},
+    {"--demo-password", "demo", "password"},
+    {"--log-file", "log", "file"},
+};
+
+} // namespace
+
+ServerConfig::ServerConfig() {
+    config_parse_key(CONFIG_DEFAULT_SCRAMBLE_KEY, scramble_key);
+}
+
+bool config_parse_key(const std::string& hex, std::array<uint8_t, 10>& key) {
+    if (hex.size() != 20) return false;
+    std::array<uint8_t, 10> out{};
+    for (size_t i = 0; i < 20; ++i) {
+        char c = hex[i];
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+        if (v < 0) return false;
+        out[i / 2] = uint8_t(out[i / 2] * 16 + v);
+    }
+    key = out;
+    return true;
+}
+
+bool config_set(ServerConfig& c, const std::string& section, const std::string& key, const std::string& value,
+                const std::string& base_dir, std::string& error) {
+    std::string s = lower(section), k = lower(key);
+    uint32_t n = 0;
+    auto port = [&](uint16_t& out) {
+        if (!parse_number(value, 0, 65535, n)) return false;
+        out = uint16_t(n);
+        return true;
+    };
+    bool ok = true;
+    if (s == "http" && k == "host")
+        c.http_host = value;
+    else if (s == "http" && k == "port")
+        ok = port(c.http_port);
+    else if (s == "game" && k == "host")
+        c.game_host = value;
+    else if (s == "game" && k == "port")
+        ok = port(c.game_port);
+    else if (s == "game" && k == "public_host")
+        c.public_host = value;
+    else if (s == "game" && k == "public_port")
+        ok = port(c.public_port);
+    else if (s == "game" && k == "idle_timeout")
+        ok = parse_number(value, 1, 86400, c.idle_timeout);
+    else if (s == "game" && k == "max_clients")
+        ok = parse_number(value, 1, 100000, c.max_clients);
+    else if (s == "game" && k == "scramble_key")
+        ok = config_parse_key(value, c.scramble_key);
+    else if (s == "data" && k == "folder") {
+        ok = !value.empty();
+        if (ok) c.data_dir = resolve(value, base_dir);
+    } else if (s == "demo" && k == "account") {
+        ok = value.empty() || valid_login_text(value);
+        if (ok) c.demo_account = value;
+    } else if (s == "demo" && k == "password") {
+        ok = value.empty() || valid_login_text(value);
+        if (ok) c.demo_password = value;
+    } else if (s == "log" && k == "file")
+        c.log_file = resolve(value, base_dir);
+    else {
+        error = "unknown setting [" + section + "] " + key;
+        return false;
+    }
+    // The value itself is left out: it may be a password.
+    if (!ok) error = "bad value for [" + section + "] " + key;
+    return ok;
+}
+
+bool config_load_file(const std::string& path, ServerConfig& config, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string base = fs::path(path).parent_path().string();
+    std::string line, section;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[' && line.back() == ']') {
+            section = trim(line.substr(1, line.size() - 2));
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            error = path + ":" + std::to_string(number) + ": expected key=value";
+            return false;
+        }
+        std::string why;
+        if (!config_set(config, section, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), base, why)) {
+            error = path + ":" + std::to_string(number) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+ConfigResult config_from_command_line(int argc, const char* const* argv, const std::string& program_dir,
+                                      ServerConfig& config, std::string& error) {
+    // The config file first, so that the command line overrides it.
+    std::string config_path;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") return ConfigResult::Help;
+        if (a == "--config" && i + 1 < argc)
+            config_path = argv[++i];
+        else if (a.rfind("--config=", 0) == 0)
+            config_path = a.substr(9);
+    }
+    if (config_path.empty()) {
+        std::string beside = (fs::path(program_dir) / "VLMServer.ini").string();
+        if (fs::exists(beside)) config_path = beside;
+    }
+    if (!config_path.empty() && !config_load_file(config_path, config, error)) return ConfigResult::Error;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i], value;
+        size_t eq = a.find('=');
+        std::string flag = a.substr(0, eq);
+        if (flag == "--config") {
+            if (eq == std::string::npos) ++i;
+            continue;
+        }
+        const s_option* option = nullptr;
+        for (const s_option& o : options)
+            if (flag == o.flag) option = &o;
+        if (!option) {
+            error = "unknown option " + flag + " (see --help)";
+            return ConfigResult::Error;
+        }
+        if (eq != std::string::npos)
+            value = a.substr(eq + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else {
+            error = "option " + flag + " needs a value";
+            return ConfigResult::Error;
+        }
+        std::string why;
+        if (!config_set(config, option->section, option->key, value, "", why)) {
+            error = flag + ": " + why;
+            return ConfigResult::Error;
+        }
+    }
+    return ConfigResult::Run;
+}
+
+std::string config_help() {
+    return R"(Usage: VLMServer [options]
+
+The reference server of Velmora Online: the game server (TCP) and the web server (HTTP) that publishes
+the game server's address at /infos.vlm and the update tree under /update/.
+
+Settings come from the built-in defaults, then the config file, then the command line.
+  --config FILE          config file (default: VLMServer.ini beside the program, when present);
+                         relative paths inside it are taken from its folder
+  --http-host HOST       address the web server listens on          [http] host    (127.0.0.1)
+  --http-port PORT       web server port, 0 for any free port        [http] port    (8780)
+  --game-host HOST       address the game server listens on         [game] host    (127.0.0.1)
+  --game-port PORT       game server port, 0 for any free port       [game] port    (8781)
+  --public-host HOST     game host written into /infos.vlm           [game] public_host (127.0.0.1)
+  --public-port PORT     game port written into /infos.vlm, 0 for the listening port
+                                                                     [game] public_port (0)
+  --idle-timeout SECONDS drop a client silent for this long          [game] idle_timeout (90)
+  --max-clients N        connections served at once                  [game] max_clients (256)
+  --scramble-key HEX     the 10-byte scrambler key as 20 hex digits; must equal the clients'
+                         Velmora.ini [game] scramble_key             [game] scramble_key
+  --data DIR             data folder: database velmora.db and the update tree update/
+                                                                     [data] folder  (data)
+  --demo-account ID      identifier of the demo account made in a fresh data folder
+                                                                     [demo] account
+  --demo-password PW     its password (3 to 31 characters), stored as an Argon2id hash and
+                         never logged                                [demo] password
+  --log-file FILE        also append the log to FILE                 [log] file
+  --help                 this text
+
+Web server:
+  GET /infos.vlm         "VLM 0.1", then the public game host and port, scrambled
+  GET /update/...        the files of <data>/update/ as they lie (data/data.php, the patch list,
+                         patches with their signatures, the event banner); nothing outside it
+
+Game server: packets of a 16-bit id, a 32-bit payload length (little-endian) and the payload. A client
+announcing more than 16 MiB, or silent past the idle timeout, is dropped; keepalives (id 0) are
+answered with a keepalive.
+
+The log goes to stderr: one line per event, "date time LEVEL component: text". SIGINT or SIGTERM
+stops the server.
+)";
+}
+
+} // namespace vlm

@@ -1,0 +1,138 @@
+// The server's SQLite database (see database.h). Every value from outside is bound as a parameter.
+#include "database.h"
+
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include "log.h"
+
+namespace vlm {
+
+namespace {
+
+// Migration n brings the schema from version n to n + 1. Later features append theirs; a published
+// migration is never edited.
+const char* const migrations[] = {
+    // 1: accounts, with the moderation fields the login answers need.
+    "CREATE TABLE accounts ("
+    "  id INTEGER PRIMARY KEY,"
+    "  identifier TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+    "  password_hash TEXT NOT NULL,"
+    "  rights INTEGER NOT NULL DEFAULT 0,"
+    "  banned_until INTEGER NOT NULL DEFAULT 0,"
+    "  ban_reason TEXT NOT NULL DEFAULT '',"
+    "  created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))"
+    ");",
+};
+
+constexpr int MIGRATION_COUNT = int(sizeof migrations / sizeof migrations[0]);
+
+// A prepared statement freed at scope end.
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+    ~Statement() { sqlite3_finalize(s); }
+    Statement& text(int i, const std::string& v) {
+        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+};
+
+} // namespace
+
+Database::~Database() {
+    close();
+}
+
+void Database::close() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int Database::newest_schema_version() {
+    return MIGRATION_COUNT;
+}
+
+int Database::schema_version() const {
+    if (!db_) return -1;
+    Statement st(db_, "PRAGMA user_version");
+    return st.s && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : -1;
+}
+
+bool Database::open(const std::string& path, std::string& error) {
+    close();
+    if (sodium_init() < 0) {
+        error = "libsodium cannot start";
+        return false;
+    }
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    int version = schema_version();
+    if (version < 0 || version > MIGRATION_COUNT) {
+        error = path + " has schema version " + std::to_string(version) + ", newer than this server knows (" +
+                std::to_string(MIGRATION_COUNT) + ")";
+        close();
+        return false;
+    }
+    fresh_ = version == 0;
+    for (int v = version; v < MIGRATION_COUNT; ++v) {
+        std::string sql = "BEGIN;" + std::string(migrations[v]) +
+                          "PRAGMA user_version=" + std::to_string(v + 1) + ";COMMIT;";
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            error = "migration " + std::to_string(v + 1) + " failed: " + (message ? message : "?");
+            sqlite3_free(message);
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+            close();
+            return false;
+        }
+        log_info("database", "schema migrated to version " + std::to_string(v + 1));
+    }
+    return true;
+}
+
+bool Database::create_account(const std::string& identifier, const std::string& password) {
+    if (!db_) return false;
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return false;
+    Statement st(db_, "INSERT INTO accounts (identifier, password_hash) VALUES (?, ?)");
+    st.text(1, identifier).text(2, hash);
+    sodium_memzero(hash, sizeof hash);
+    return st.s && sqlite3_step(st.s) == SQLITE_DONE;
+}
+
+int64_t Database::check_password(const std::string& identifier, const std::string& password) {
+    if (!db_) return 0;
+    Statement st(db_, "SELECT id, password_hash FROM accounts WHERE identifier = ?");
+    st.text(1, identifier);
+    if (!st.s || sqlite3_step(st.s) != SQLITE_ROW) return 0;
+    int64_t id = sqlite3_column_int64(st.s, 0);
+    const char* hash = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
+    if (!hash || crypto_pwhash_str_verify(hash, password.data(), password.size()) != 0) return 0;
+    return id;
+}
+
+int64_t Database::account_count() {
+    if (!db_) return 0;
+    Statement st(db_, "SELECT COUNT(*) FROM accounts");
+    return st.s && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
+}
+
+std::string Database::password_hash(const std::string& identifier) {
+    if (!db_) return "";
+    Statement st(db_, "SELECT password_hash FROM accounts WHERE identifier = ?");
+    st.text(1, identifier);
+    if (!st.s || sqlite3_step(st.s) != SQLITE_ROW) return "";
+    const unsigned char* t = sqlite3_column_text(st.s, 0);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+} // namespace vlm

@@ -1,0 +1,71 @@
+// The game server: TCP on one poll() loop. Accepts many clients, frames their packets, answers
+// keepalives, hands every other packet to the packet handler, drops clients that stay silent past the
+// idle timeout or break the framing. Driven by the Server's loop (step) on one thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "protocol.h"
+
+namespace vlm {
+
+struct Session {
+    uint64_t id = 0;
+    int fd = -1;
+    std::string peer; // "address:port", for the log
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> out;
+    size_t out_head = 0;
+    int64_t last_heard_ms = 0;
+    std::string drop_reason; // set: closed at the end of this step
+};
+
+class GameServer {
+  public:
+    using Clock = std::function<int64_t()>; // milliseconds, monotonic
+    using PacketHandler = std::function<void(GameServer&, Session&, const PacketReader&)>;
+
+    GameServer();
+    ~GameServer();
+    // Listens on host:port (0 for any free port); false with `error` on failure.
+    bool start(const std::string& host, uint16_t port, uint32_t idle_timeout_s, uint32_t max_clients,
+               std::string& error);
+    void stop();
+    // One pass: waits at most `wait_ms` for activity, then accepts, receives, frames, sends, and drops
+    // the silent and the faulty.
+    void step(int wait_ms);
+    uint16_t port() const { return port_; }
+    size_t client_count() const { return client_count_; }
+    uint64_t keepalives_received() const { return keepalives_; }
+    void set_clock(Clock clock) { clock_ = std::move(clock); }
+    // Every packet other than a keepalive; unknown ids are the handler's to ignore.
+    void set_packet_handler(PacketHandler handler) { handler_ = std::move(handler); }
+    // Queues a packet for the session (dropped with it when it reads nothing and its queue grows past
+    // the limit).
+    void send(Session& session, const std::vector<uint8_t>& packet);
+    void drop(Session& session, const std::string& reason);
+
+  private:
+    void accept_clients();
+    void receive(Session& session);
+    void frame(Session& session);
+    void flush(Session& session);
+
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    uint32_t idle_timeout_ms_ = 90000;
+    uint32_t max_clients_ = 256;
+    uint64_t next_id_ = 1;
+    std::map<int, Session> sessions_; // by descriptor
+    std::atomic<size_t> client_count_{0};
+    std::atomic<uint64_t> keepalives_{0};
+    Clock clock_;
+    PacketHandler handler_;
+};
+
+} // namespace vlm

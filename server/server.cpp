@@ -1,0 +1,62 @@
+// VLMServer as one object (see server.h).
+#include "server.h"
+
+#include <filesystem>
+
+#include "log.h"
+
+namespace vlm {
+
+namespace fs = std::filesystem;
+
+bool Server::start(std::string& error) {
+    std::error_code ec;
+    fs::path data(config_.data_dir);
+    fs::create_directories(data / "update", ec);
+    if (ec) {
+        error = "cannot create the data folder " + data.string() + ": " + ec.message();
+        return false;
+    }
+    if (!db_.open((data / "velmora.db").string(), error)) return false;
+    if (db_.fresh()) {
+        if (config_.demo_account.empty() || config_.demo_password.empty()) {
+            log_warning("database", "fresh data folder without a demo account: give --demo-account and "
+                                    "--demo-password (or [demo] account and password) to make one");
+        } else if (db_.create_account(config_.demo_account, config_.demo_password)) {
+            log_info("database", "demo account \"" + log_sanitize(config_.demo_account) + "\" created");
+        } else {
+            error = "cannot create the demo account";
+            return false;
+        }
+    }
+    if (!game_.start(config_.game_host, config_.game_port, config_.idle_timeout, config_.max_clients, error))
+        return false;
+    uint16_t public_port = config_.public_port ? config_.public_port : game_.port();
+    std::string infos = infos_file(config_.public_host, public_port, config_.scramble_key);
+    if (infos.empty()) {
+        error = "the scramble key turns a byte of the public host or port into a line break or a zero byte; "
+                "choose another key (the clients' must match)";
+        return false;
+    }
+    if (!web_.start(config_.http_host, config_.http_port, (data / "update").string(), infos, error))
+        return false;
+    log_info("server", "data folder " + fs::absolute(data).lexically_normal().string() +
+                           ", game address for "
+                           "clients " +
+                           log_sanitize(config_.public_host) + ":" + std::to_string(public_port));
+    return true;
+}
+
+void Server::run(const std::atomic<bool>& stop) {
+    while (!stop)
+        game_.step(100);
+}
+
+void Server::shutdown() {
+    web_.stop();
+    game_.stop();
+    db_.close();
+    log_info("server", "stopped");
+}
+
+} // namespace vlm

@@ -1,0 +1,255 @@
+// VLMServer pieces: config and command line, wire format, database, update tree paths, and the whole
+// server on loopback (infos file, update files, demo account, log without secrets).
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config.h"
+#include "database.h"
+#include "log.h"
+#include "protocol.h"
+#include "server.h"
+#include "web.h"
+
+namespace fs = std::filesystem;
+using namespace vlm;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        static int n = 0;
+        path = fs::temp_directory_path() /
+               ("vlm_server_" + std::to_string(getpid()) + "_" + std::to_string(n++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void write(const std::string& name, const std::string& text) const {
+        fs::create_directories((path / name).parent_path());
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+};
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ConfigResult parse(std::vector<const char*> args, ServerConfig& c, std::string& error,
+                   const std::string& dir = "") {
+    args.insert(args.begin(), "VLMServer");
+    return config_from_command_line(int(args.size()), args.data(), dir, c, error);
+}
+
+TEST(ServerConfig, FileThenCommandLine) {
+    TempDir dir;
+    dir.write("VLMServer.ini", "; comment\n[http]\nport=9000\n[game]\nport = 9001\npublic_host=example.org\n"
+                               "[data]\nfolder=store\n[demo]\naccount=alice\npassword=s3cret\n");
+    ServerConfig c;
+    std::string error;
+    ASSERT_EQ(parse({"--game-port", "9100", "--idle-timeout=5"}, c, error, dir.path.string()),
+              ConfigResult::Run)
+        << error;
+    EXPECT_EQ(c.http_port, 9000);
+    EXPECT_EQ(c.game_port, 9100);
+    EXPECT_EQ(c.public_host, "example.org");
+    EXPECT_EQ(c.idle_timeout, 5u);
+    EXPECT_EQ(c.data_dir, (dir.path / "store").string());
+    EXPECT_EQ(c.demo_account, "alice");
+    EXPECT_EQ(c.demo_password, "s3cret");
+    EXPECT_EQ(c.http_host, "127.0.0.1");
+    ServerConfig d;
+    EXPECT_EQ(d.scramble_key, (ScrambleKey{0x3D, 0x7A, 0x11, 0xC4, 0x52, 0x9E, 0x27, 0x68, 0xB3, 0xC2}));
+}
+
+TEST(ServerConfig, BadInputIsRefusedWithoutEchoingValues) {
+    struct s_case {
+        std::vector<const char*> args;
+        const char* why;
+    };
+    const s_case cases[] = {
+        {{"--game-port", "70000"}, "--game-port"},
+        {{"--http-port", "80a"}, "--http-port"},
+        {{"--idle-timeout", "0"}, "--idle-timeout"},
+        {{"--scramble-key", "123"}, "--scramble-key"},
+        {{"--demo-password", "zq\x01zqw"}, "--demo-password"},
+        {{"--demo-password", "zq"}, "--demo-password"},
+        {{"--bogus", "1"}, "unknown option"},
+        {{"--data"}, "needs a value"},
+        {{"--config", "/nonexistent/VLMServer.ini"}, "cannot read"},
+    };
+    for (const s_case& k : cases) {
+        ServerConfig c;
+        std::string error;
+        EXPECT_EQ(parse(k.args, c, error), ConfigResult::Error) << k.why;
+        EXPECT_NE(error.find(k.why), std::string::npos) << error;
+        EXPECT_EQ(error.find("zq"), std::string::npos) << error;
+    }
+    ServerConfig c;
+    std::string error;
+    EXPECT_EQ(parse({"--game-port", "1", "--help"}, c, error), ConfigResult::Help);
+    EXPECT_NE(config_help().find("--demo-password"), std::string::npos);
+}
+
+TEST(ServerProtocol, ReadsAreBoundedByThePacket) {
+    const uint8_t bytes[] = {0x10, 0x00, 3, 0, 0, 0, 'a', 'b', 'c', 'X', 'Y'}; // two bytes of something else
+    PacketReader p(bytes, 9);
+    EXPECT_EQ(p.id(), 0x0010);
+    EXPECT_EQ(p.u32(2), 3u);
+    EXPECT_EQ(p.u8(8), 'c');
+    EXPECT_EQ(p.u8(9), 0);
+    EXPECT_EQ(p.u16(8), 0);
+    EXPECT_EQ(p.u32(0xFFFFFFFE), 0u);
+    EXPECT_EQ(p.text(6, 10), "abc");
+    EXPECT_EQ(p.text(9, 4), "");
+    EXPECT_EQ(p.bytes(7, 4), (std::vector<uint8_t>{'b', 'c', 0, 0}));
+    std::vector<uint8_t> built = PacketWriter(0x1001).u8(6, 7).text(7, "hi").size(12).finish();
+    EXPECT_EQ(built, (std::vector<uint8_t>{0x01, 0x10, 6, 0, 0, 0, 7, 'h', 'i', 0, 0, 0}));
+}
+
+TEST(ServerProtocol, InfosFileIsScrambledAndReadable) {
+    ServerConfig c;
+    std::string infos = infos_file("127.0.0.1", 8781, c.scramble_key);
+    ASSERT_EQ(infos.rfind("VLM 0.1\r\n", 0), 0u);
+    std::istringstream lines(infos.substr(9));
+    std::string host, port;
+    std::getline(lines, host);
+    std::getline(lines, port);
+    host.pop_back();
+    port.pop_back();
+    EXPECT_NE(host, "127.0.0.1");
+    EXPECT_EQ(unscramble(host, c.scramble_key), "127.0.0.1");
+    EXPECT_EQ(unscramble(port, c.scramble_key), "8781");
+    // A key that turns '0' into a line break cannot publish port 8780.
+    ScrambleKey bad{};
+    bad[0] = uint8_t('\n' - '0');
+    EXPECT_EQ(infos_file("h", 8780, bad), "");
+}
+
+TEST(ServerDatabase, MigratesOnceAndKeepsOnlyHashes) {
+    TempDir dir;
+    std::string path = (dir.path / "velmora.db").string(), error;
+    {
+        Database db;
+        ASSERT_TRUE(db.open(path, error)) << error;
+        EXPECT_TRUE(db.fresh());
+        EXPECT_EQ(db.schema_version(), Database::newest_schema_version());
+        ASSERT_TRUE(db.create_account("Demo", "secret123"));
+        EXPECT_FALSE(db.create_account("demo", "other")); // identifiers ignore letter case
+        EXPECT_EQ(db.password_hash("Demo").rfind("$argon2id$", 0), 0u);
+        EXPECT_GT(db.check_password("DEMO", "secret123"), 0);
+        EXPECT_EQ(db.check_password("Demo", "secret124"), 0);
+        EXPECT_EQ(db.check_password("x' OR '1'='1", "secret123"), 0);
+    }
+    EXPECT_EQ(read_all(path).find("secret123"), std::string::npos);
+    Database again;
+    ASSERT_TRUE(again.open(path, error));
+    EXPECT_FALSE(again.fresh());
+    EXPECT_EQ(again.account_count(), 1);
+    again.close();
+    // A database from a newer server is left alone.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    Database newer;
+    EXPECT_FALSE(newer.open(path, error));
+    EXPECT_NE(error.find("newer"), std::string::npos);
+}
+
+TEST(ServerUpdateTree, OnlyFilesInsideTheTree) {
+    TempDir dir;
+    dir.write("update/data/data.php", "launch");
+    dir.write("update/1.zpk", "patch");
+    dir.write("secret.db", "no");
+    fs::create_symlink(dir.path / "secret.db", dir.path / "update" / "link.db");
+    fs::create_symlink(dir.path / "update" / "1.zpk", dir.path / "update" / "latest.zpk");
+    std::string root = (dir.path / "update").string();
+    struct s_case {
+        const char* path;
+        bool served;
+    };
+    const s_case cases[] = {
+        {"data/data.php", true},
+        {"1.zpk", true},
+        {"latest.zpk", true},
+        {"../secret.db", false},
+        {"data/../../secret.db", false},
+        {"/etc/passwd", false},
+        {"link.db", false},
+        {"data", false},
+        {"missing", false},
+        {"data\\data.php", false},
+        {"", false},
+    };
+    for (const s_case& k : cases)
+        EXPECT_EQ(!update_file_path(root, k.path).empty(), k.served) << k.path;
+}
+
+TEST(ServerWhole, PublishesItsAddressAndTheUpdateTree) {
+    TempDir dir;
+    std::string log_path = (dir.path / "server.log").string();
+    ASSERT_TRUE(log_open_file(log_path));
+    ServerConfig c;
+    c.http_port = 0;
+    c.game_port = 0;
+    c.data_dir = (dir.path / "data").string();
+    c.demo_account = "demo";
+    c.demo_password = "pa55word-xyz";
+    dir.write("data/update/data/data.php", std::string("line1\r\nbanner\0bytes", 19));
+    dir.write("data/secret.txt", "no");
+    Server server(c);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    EXPECT_EQ(server.database().account_count(), 1);
+
+    httplib::Client http("127.0.0.1", server.http_port());
+    auto infos = http.Get("/infos.vlm");
+    ASSERT_TRUE(infos);
+    EXPECT_EQ(infos->status, 200);
+    EXPECT_EQ(infos->body, infos_file("127.0.0.1", server.game_port(), c.scramble_key));
+    auto launch = http.Get("/update/data/data.php");
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->status, 200);
+    EXPECT_EQ(launch->body, std::string("line1\r\nbanner\0bytes", 19));
+    for (const char* bad : {"/update/../secret.txt", "/update/%2e%2e/secret.txt", "/update/..%2fsecret.txt",
+                            "/update/data/../../velmora.db", "/secret.txt"}) {
+        auto r = http.Get(bad);
+        EXPECT_TRUE(!r || r->status == 404 || r->status == 400) << bad;
+    }
+    server.shutdown();
+    log_close_file();
+    std::string log = read_all(log_path);
+    EXPECT_NE(log.find("demo account"), std::string::npos);
+    EXPECT_EQ(log.find("pa55word"), std::string::npos);
+}
+
+TEST(ServerProgram, HelpExplainsTheOptions) {
+    FILE* p = popen(VLM_SERVER_PROGRAM " --help", "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(p), 0);
+    for (const char* option : {"--config", "--http-port", "--game-port", "--data", "--demo-account",
+                               "--demo-password", "--idle-timeout", "/infos.vlm", "/update/"})
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+}
+
+} // namespace
