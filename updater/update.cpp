@@ -381,12 +381,16 @@ bool update_install_patchs(const update_progress& progress) {
             continue;
         }
         packager_handle handle{};
+        // A skipped patch is never needed again (the version passes it): its file goes too.
         if (packager_open(&handle, path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE) !=
-            PACKAGER_SUCCESS)
+            PACKAGER_SUCCESS) {
+            utils_delete_file(path);
             continue;
+        }
         const int32_t index = packager_find(&handle, "Actions.txt");
         if (index < 0) {
             packager_close(&handle);
+            utils_delete_file(path);
             continue;
         }
         packager_memory script{};

@@ -1,0 +1,286 @@
+// The updater's forms headless (offscreen): the update sequence and its end states, the maintenance
+// rule, the client launch, the picture archive errors, the options dialog and a golden image.
+// VLM_UPDATE_GOLDEN=1 rewrites the golden image (look at it before committing it).
+#include "forms.h"
+#include "update_fixture.h"
+
+#include "common/options.h"
+#include "common/utils.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+struct QtEnvironment : ::testing::Environment {
+    int argc = 1;
+    char name[16] = "updater_forms";
+    char* argv[2] = {name, nullptr};
+    QApplication* app = nullptr;
+    void SetUp() override {
+        // Headless whatever CTest passes on.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete app; }
+};
+[[maybe_unused]] ::testing::Environment* const qt_environment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct UpdaterWindow : ::testing::Test {
+    s_update_fixture f;
+
+    void SetUp() override {
+        std::filesystem::copy_file(VLM_GAME_DIR "/Updater.zpk", f.app_dir() + "Updater.zpk");
+        f.serve_launch(0);
+        f.set("/update/event.jpg", test_read(VLM_EVENT_BANNER));
+        // Instance locks live in the runtime folder: a private one keeps other test programs' client
+        // locks out of the "client is running" test.
+        ::setenv("XDG_RUNTIME_DIR", f.dir.path.c_str(), 1);
+    }
+    s_frm_main_config config() { return {f.config(), "http://127.0.0.1/site", "VLM7K2Q9XR"}; }
+};
+
+TEST_F(UpdaterWindow, UpdateInstalledBarFullPlayEnabled) {
+    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
+    f.list({1});
+    TFRM_Main w(config());
+    ASSERT_TRUE(w.loaded());
+    EXPECT_FALSE(w.BTN_Play->active());
+    EXPECT_FALSE(w.BTN_Options->active());
+    EXPECT_EQ(w.play_picture, PIC_PLAY_BUSY);
+    w.update_sequence();
+    EXPECT_EQ(w.progress().info, "Mise \xE0 jour effectu\xE9"
+                                 "e.");
+    EXPECT_EQ(w.TXT_ProgressInfo->text(), QString::fromUtf8("Mise à jour effectuée."));
+    EXPECT_TRUE(w.TXT_ProgressPercent->text().isEmpty());
+    EXPECT_EQ(w.IMG_Progresscur->width(), 441);
+    EXPECT_TRUE(w.BTN_Play->active());
+    EXPECT_EQ(w.play_picture, PIC_PLAY);
+    EXPECT_TRUE(w.BTN_Options->active());
+    EXPECT_EQ(w.TXT_News1Title->text(), QString::fromUtf8("Nouvelle saison"));
+    EXPECT_EQ(w.TXT_News1Content->text(), QString::fromUtf8("Le tournoi commence.\nInscrivez-vous vite !"));
+    EXPECT_EQ(w.TXT_News2Content->text(), QString::fromUtf8("Serveurs mis à jour."));
+    EXPECT_EQ(test_read(f.app_dir() + "v.txt"), "1");
+
+    // Links go to the launch data's addresses.
+    std::vector<std::string> opened;
+    w.open_url = [&](const std::string& url) { opened.push_back(url); };
+    w.BTN_Event->on_click();
+    w.TXT_News1Title->on_click();
+    w.TXT_News2Title->on_click();
+    w.BTN_Website->on_click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1/event", "http://127.0.0.1/n1",
+                                                "http://127.0.0.1/n2", "http://127.0.0.1/site"}));
+
+    // Golden image of the finished window.
+    const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString golden = QStringLiteral(VLM_GOLDEN_DIR "/main_updated.png");
+    if (qEnvironmentVariableIsSet("VLM_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(shot.save(golden));
+    }
+    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), expected.size()) << "missing golden image; run with VLM_UPDATE_GOLDEN=1";
+    int off = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb a = shot.pixel(x, y), b = expected.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) > 12 || std::abs(qGreen(a) - qGreen(b)) > 12 ||
+                std::abs(qBlue(a) - qBlue(b)) > 12)
+                ++off;
+        }
+    if (off > 0) shot.save(QString::fromStdString(f.dir.path + "/../updater_main_updated_actual.png"));
+    EXPECT_LE(off, 50) << "pixels off the golden image; the shot is in the temp folder";
+}
+
+TEST_F(UpdaterWindow, MaintenanceInstallsButKeepsPlayDisabled) {
+    f.serve_launch(1);
+    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
+    f.list({1});
+    TFRM_Main w(config());
+    w.update_sequence();
+    EXPECT_EQ(test_read(f.app_dir() + "v.txt"), "1");
+    EXPECT_FALSE(w.BTN_Play->active());
+    EXPECT_EQ(w.play_picture, PIC_PLAY_MAINTENANCE);
+    EXPECT_TRUE(w.BTN_Options->active());
+}
+
+TEST_F(UpdaterWindow, EndStates) {
+    const struct {
+        const char* what;
+        bool launch_data;
+        bool key;
+        const char* info;
+        bool play;
+    } cases[] = {
+        {"no update", true, true, "Aucune mise \xE0 jour disponible.", true},
+        {"fetch error", false, true,
+         "Une erreur est survenue lors de la r\xE9"
+         "cup\xE9ration.",
+         false},
+        {"no key", true, false, "Une erreur est survenue lors de l'installation.", true},
+    };
+    for (const auto& c : cases) {
+        s_update_fixture g;
+        std::filesystem::copy_file(VLM_GAME_DIR "/Updater.zpk", g.app_dir() + "Updater.zpk");
+        if (c.launch_data) g.serve_launch(0);
+        if (!c.key) {
+            g.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
+            g.list({1});
+        }
+        s_frm_main_config cfg{g.config(), "", "VLM7K2Q9XR"};
+        if (!c.key) cfg.update.public_key.clear();
+        TFRM_Main w(cfg);
+        w.update_sequence();
+        EXPECT_EQ(w.progress().info, c.info) << c.what;
+        EXPECT_EQ(w.BTN_Play->active(), c.play) << c.what;
+        EXPECT_TRUE(w.BTN_Options->active()) << c.what;
+        EXPECT_TRUE(w.TXT_ProgressPercent->text().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(UpdaterWindow, ClientAlreadyRunningShowsTheBoxAndCloses) {
+    ASSERT_FALSE(utils_lock_instance("VLMCLIENT"));
+    TFRM_Main w(config());
+    w.show();
+    utils_error_capture_begin();
+    w.update_sequence();
+    const auto errors = utils_error_capture_end();
+    utils_unlock_instance();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].caption, "Velmora Online - Updater");
+    EXPECT_EQ(errors[0].text,
+              utils_error_text("Client Velmora Online", "Velmora Online est d\xE9j\xE0 en cours d'ex\xE9"
+                                                        "cution."));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(f.asked().empty()); // nothing fetched
+}
+
+TEST_F(UpdaterWindow, PlayStartsTheClientWithTheTokenOrShowsTheBox) {
+    TFRM_Main w(config());
+    w.show();
+    utils_error_capture_begin();
+    w.play(); // no VLMClient in the folder
+    auto errors = utils_error_capture_end();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              utils_error_text("Client Velmora Online", "Impossible de lancer le client Velmora Online."));
+    EXPECT_TRUE(w.isVisible());
+
+    const std::string token_file = f.app_dir() + "token.txt";
+    test_write(f.app_dir() + "VLMClient", "#!/bin/sh\necho \"$#:$1\" > \"" + token_file + ".tmp\"\nmv \"" +
+                                              token_file + ".tmp\" \"" + token_file + "\"\n");
+    ::chmod((f.app_dir() + "VLMClient").c_str(), 0755);
+    utils_error_capture_begin();
+    w.play();
+    errors = utils_error_capture_end();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(w.isVisible());
+    // The detached client finishes on its own; wait for its file (bounded).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!utils_file_exists(token_file) && std::chrono::steady_clock::now() < until)
+        QThread::msleep(10);
+    EXPECT_EQ(test_read(token_file), "1:VLM7K2Q9XR\n");
+}
+
+TEST_F(UpdaterWindow, PictureArchiveErrors) {
+    const std::string path = f.app_dir() + "Updater.zpk";
+    const struct {
+        std::vector<s_test_entry> entries; // empty: no archive at all
+        std::string report;
+    } cases[] = {
+        {{}, "Fichier > " + path + "\r\nErr ID > PACKAGE NOT FOUND"},
+        {{{"a.jpg", "x"}}, "Fichier > FilesTable.txt\r\nErr ID > FILE NOT FOUND"},
+        {{{"FilesTable.txt", "IMG a.jpg\r\nIMG b.jpg\r\n"}, {"a.jpg", test_jpeg(4, 4, Qt::red)}},
+         "Fichier > b.jpg\r\nErr ID > FILE NOT FOUND"},
+    };
+    for (const auto& c : cases) {
+        std::remove(path.c_str());
+        if (!c.entries.empty()) test_archive(c.entries, path);
+        utils_error_capture_begin();
+        TFRM_Main w(config());
+        const auto errors = utils_error_capture_end();
+        EXPECT_FALSE(w.loaded());
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].text, utils_error_text("Gestionnaire ZPK", c.report));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Options dialog
+// ---------------------------------------------------------------------------------------------------------
+
+struct UpdaterOptions : ::testing::Test {
+    s_test_dir dir;
+    void SetUp() override { options_path = dir.file("Options.vlm"); }
+    void write(uint32_t v) { test_write(options_path, std::string(reinterpret_cast<const char*>(&v), 4)); }
+    uint32_t read() {
+        const std::string bytes = test_read(options_path);
+        uint32_t v = 0;
+        if (bytes.size() == 4) std::memcpy(&v, bytes.data(), 4);
+        return v;
+    }
+};
+
+TEST_F(UpdaterOptions, NoFileGivesTheDefaultsAndWritesThemAtOnce) {
+    TFRM_Options dialog(nullptr);
+    EXPECT_EQ(dialog.RDG_Mode->checkedId(), 0);
+    EXPECT_EQ(dialog.RDG_Textures->checkedId(), 0);
+    EXPECT_FALSE(dialog.CHK_DisableSounds->isChecked());
+    EXPECT_TRUE(dialog.CHK_EnableFocusedSound->isChecked());
+    EXPECT_FALSE(dialog.CHK_EnableCPUSave->isChecked());
+    EXPECT_EQ(read(), 0x50320015u);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Options de Velmora Online"));
+    EXPECT_EQ(dialog.RDG_Mode->button(1)->text(), QString::fromUtf8("Plein écran (640x480)"));
+}
+
+TEST_F(UpdaterOptions, EachControlWritesItsBit) {
+    write(0x50320015);
+    TFRM_Options dialog(nullptr);
+    const struct {
+        std::function<void()> change;
+        uint32_t value;
+    } steps[] = {
+        {[&] { dialog.RDG_Mode->button(1)->setChecked(true); }, 0x50320014},
+        {[&] { dialog.RDG_Textures->button(1)->setChecked(true); }, 0x50320016},
+        {[&] { dialog.CHK_EnableCPUSave->setChecked(true); }, 0x50320012},
+        {[&] { dialog.CHK_EnableFocusedSound->setChecked(false); }, 0x50320212},
+        {[&] { dialog.RDG_Mode->button(0)->setChecked(true); }, 0x50320213},
+    };
+    for (const auto& s : steps) {
+        s.change();
+        EXPECT_EQ(read(), s.value);
+    }
+}
+
+TEST_F(UpdaterOptions, DisableSoundsRestoresTheSoundsOfTheStart) {
+    const struct {
+        uint32_t sound_bits; // bits 5-8 at start
+        bool starts_checked;
+        uint32_t after_uncheck;
+    } cases[] = {
+        {0x000, false, 0x000},
+        {0x140, false, 0x140}, // some on, some off: restored as they were
+        {0x1E0, true, 0x000},  // all off at start: unchecking turns them all on
+    };
+    for (const auto& c : cases) {
+        write(0x50320015 | c.sound_bits);
+        TFRM_Options dialog(nullptr);
+        EXPECT_EQ(dialog.CHK_DisableSounds->isChecked(), c.starts_checked) << c.sound_bits;
+        dialog.CHK_DisableSounds->setChecked(true);
+        EXPECT_EQ(read(), 0x50320015u | 0x1E0u);
+        dialog.CHK_DisableSounds->setChecked(false);
+        EXPECT_EQ(read(), 0x50320015u | c.after_uncheck) << c.sound_bits;
+    }
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// The update pass against a loopback update server: launch data, patch order, installed version,
+// ADD/REP/DEL, refused paths, signatures, progress texts and rounding.
+#include "progress.h"
+#include "update.h"
+#include "update_fixture.h"
+
+#include "common/utils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------
+// Parsers
+// ---------------------------------------------------------------------------------------------------------
+
+std::string lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "f" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+TEST(UpdateParse, LaunchDataNeedsExactly14Lines) {
+    const struct {
+        std::string text;
+        bool ok;
+    } cases[] = {{lines(13), false},
+                 {lines(14), true},
+                 {lines(15), false},
+                 {"", false},
+                 {"  \r\n" + lines(14) + "\r\n\r\n", true}};
+    for (const auto& c : cases) {
+        s_userinterface_webdata w;
+        EXPECT_EQ(update_parse_webdata(c.text, w), c.ok) << c.text.size();
+    }
+}
+
+TEST(UpdateParse, LaunchDataFields) {
+    s_userinterface_webdata w;
+    ASSERT_TRUE(update_parse_webdata(test_webdata(1), w));
+    EXPECT_EQ(w.maintenance, 1);
+    EXPECT_EQ(w.patchs_url, "/update/patchs.txt");
+    EXPECT_EQ(w.news1_icon, 2);
+    EXPECT_EQ(w.news2_icon, 3);
+    EXPECT_EQ(w.news1_title, "Nouvelle saison");
+    EXPECT_EQ(w.news1_content, "Le tournoi commence.\r\nInscrivez-vous vite !");
+    EXPECT_EQ(w.news2_content, "Serveurs mis \xE0 jour.");
+
+    // Everything after the first '=', and nothing at all for a line without one.
+    std::string text = lines(14);
+    text.replace(text.find("f3=3"), 4, "f3=http://h/a?b=c");
+    text.replace(text.find("f4=4"), 4, "no equals");
+    ASSERT_TRUE(update_parse_webdata(text, w));
+    EXPECT_EQ(w.event_link, "http://h/a?b=c");
+    EXPECT_EQ(w.news1_link, "");
+    // Fields stop at 1024 characters.
+    text = lines(14);
+    text.replace(text.find("f5=5"), 4, "f5=" + std::string(2000, 'x'));
+    ASSERT_TRUE(update_parse_webdata(text, w));
+    EXPECT_EQ(w.news1_title.size(), 1024u);
+}
+
+TEST(UpdateParse, PatchListSortedAndCleaned) {
+    const auto patchs =
+        update_parse_patchs("10=http://a/10.zpk\r\n9=http://a/9.zpk\r\n\r\n  2 = /p/2.zpk  \r\n"
+                            "x=http://a/x.zpk\r\nno equals\r\n9=http://a/other.zpk\r\n7=");
+    ASSERT_EQ(patchs.size(), 3u);
+    EXPECT_EQ(patchs[0].number, 2);
+    EXPECT_EQ(patchs[0].url, "/p/2.zpk");
+    EXPECT_EQ(patchs[0].file, "2.zpk");
+    EXPECT_EQ(patchs[1].number, 9);
+    EXPECT_EQ(patchs[1].url, "http://a/9.zpk");
+    EXPECT_EQ(patchs[2].number, 10);
+}
+
+TEST(UpdateParse, ScriptPaths) {
+    const struct {
+        const char* path;
+        bool safe;
+    } cases[] = {{"Data.zpk", true}, {"BGM/01.mp3", true},   {"BGM\\01.mp3", true}, {"a..b/c", true},
+                 {"", false},        {"/etc/passwd", false}, {"\\x", false},        {"C:\\x", false},
+                 {"../x", false},    {"a/../../x", false},   {"a\\..\\x", false},   {"..", false},
+                 {"a/..", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(update_path_safe(c.path), c.safe) << c.path;
+}
+
+TEST(UpdateParse, PublicKey) {
+    uint8_t key[32];
+    EXPECT_TRUE(update_decode_key(std::string(64, 'a'), key));
+    EXPECT_EQ(key[0], 0xAA);
+    EXPECT_FALSE(update_decode_key("", key));
+    EXPECT_FALSE(update_decode_key(std::string(63, 'a'), key));
+    EXPECT_FALSE(update_decode_key(std::string(64, 'g'), key));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Progress display
+// ---------------------------------------------------------------------------------------------------------
+
+TEST(UpdateProgress, BarAndPercentRoundHalvesToEven) {
+    const struct {
+        int64_t done, total;
+        int bar;
+        const char* percent;
+    } cases[] = {{2048, 4096, 220, "2048/4096 - 50%"},
+                 {0, 10, 0, "0/10 - 0%"},
+                 {1, 8, 55, "1/8 - 12%"},
+                 {4096, 4096, 441, "4096/4096 - 100%"},
+                 {3, 8, 165, "3/8 - 38%"},
+                 {5000, 4096, 441, "5000/4096 - 100%"}};
+    for (const auto& c : cases) {
+        s_progress_display d;
+        ASSERT_TRUE(progress_apply(d, {UPDATE_DOWNLOAD_START, 1, 1, 0, 0}));
+        ASSERT_TRUE(progress_apply(d, {UPDATE_DOWNLOAD_DATA, 1, 1, c.done, c.total}));
+        EXPECT_EQ(d.bar_width, c.bar) << c.done << "/" << c.total;
+        EXPECT_EQ(d.percent, c.percent);
+    }
+}
+
+TEST(UpdateProgress, RepaintsOnlyWhenTheWholePixelChanges) {
+    s_progress_display d;
+    progress_apply(d, {UPDATE_INSTALL_START, 1, 1, 0, 0});
+    EXPECT_TRUE(progress_apply(d, {UPDATE_INSTALL_LINES, 1, 1, 0, 1000}));
+    EXPECT_FALSE(progress_apply(d, {UPDATE_INSTALL_LINES, 1, 1, 1, 1000})); // 0.441 px: still pixel 0
+    EXPECT_EQ(d.percent, "0/1000 - 0%");
+    EXPECT_TRUE(progress_apply(d, {UPDATE_INSTALL_LINES, 1, 1, 3, 1000})); // 1.323 px
+    EXPECT_EQ(d.percent, "3/1000 - 0%");
+    // A new item starts from scratch.
+    EXPECT_TRUE(progress_apply(d, {UPDATE_INSTALL_START, 2, 2, 0, 0}));
+    EXPECT_EQ(d.bar_width, 0);
+    EXPECT_EQ(d.percent, "");
+    EXPECT_TRUE(progress_apply(d, {UPDATE_INSTALL_LINES, 2, 2, 0, 1000}));
+    // Unknown length and unnumbered downloads change nothing.
+    EXPECT_FALSE(progress_apply(d, {UPDATE_DOWNLOAD_DATA, 1, 1, 500, 0}));
+    EXPECT_FALSE(progress_apply(d, {UPDATE_DOWNLOAD_START, 0, 0, 0, 0}));
+}
+
+TEST(UpdateProgress, HalvesRoundToEven) {
+    EXPECT_EQ(progress_round(0.5), 0);
+    EXPECT_EQ(progress_round(1.5), 2);
+    EXPECT_EQ(progress_round(220.5), 220);
+    EXPECT_EQ(progress_round(221.5), 222);
+    EXPECT_EQ(progress_round(2.4999), 2);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The pass
+// ---------------------------------------------------------------------------------------------------------
+
+struct UpdatePass : ::testing::Test {
+    s_update_fixture f;
+    std::vector<std::string> infos;
+    s_progress_display display;
+    update_progress progress = [this](const s_update_report& r) {
+        if (progress_apply(display, r) && (infos.empty() || infos.back() != display.info))
+            infos.push_back(display.info);
+    };
+
+    void SetUp() override { f.serve_launch(0); }
+    void TearDown() override { update_close(); }
+
+    // The window's sequence without the window; returns the install result (true when nothing to do).
+    bool run(s_update_config config) {
+        update_open(config);
+        s_userinterface_webdata w;
+        if (!update_fetch_webdata(w)) return false;
+        update_fetch_patchs(w.patchs_url);
+        if (!update_needed()) return true;
+        update_download_patchs(progress);
+        if (!update_install_patchs(progress)) return false;
+        if (update_merges_done()) update_repack(progress);
+        update_store_version();
+        return true;
+    }
+    bool run() { return run(f.config()); }
+    std::string game(const std::string& name) { return test_read(f.app_dir() + name); }
+    int32_t version() { return update_read_version(f.app_dir() + "Updater.ini"); }
+    int patch_requests(int number) {
+        const std::string path = "/update/patchs/" + std::to_string(number) + ".zpk";
+        int n = 0;
+        for (const auto& r : f.asked())
+            n += r == path;
+        return n;
+    }
+};
+
+TEST_F(UpdatePass, FetchesLaunchDataAndBanner) {
+    update_open(f.config());
+    s_userinterface_webdata w;
+    ASSERT_TRUE(update_fetch_webdata(w));
+    EXPECT_EQ(w.news1_title, "Nouvelle saison");
+    EXPECT_EQ(w.event_image.size(), QSize(374, 89));
+    // Work files are gone once read.
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "Cache/data.txt"));
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "Cache/event.jpg"));
+}
+
+TEST_F(UpdatePass, LaunchDataOf13Or15LinesFailsTheFetch) {
+    for (int count : {13, 15}) {
+        f.set("/update/data/data.php", lines(count));
+        update_open(f.config());
+        s_userinterface_webdata w;
+        EXPECT_FALSE(update_fetch_webdata(w)) << count;
+    }
+    f.set("/update/data/data.php", lines(14));
+    s_userinterface_webdata w;
+    EXPECT_TRUE(update_fetch_webdata(w));
+}
+
+TEST_F(UpdatePass, PatchesInstallInNumberOrderAndTheVersionIsTheHighest) {
+    for (int n : {10, 9, 2})
+        f.publish(n, {{"v.txt", std::to_string(n)}},
+                  "REP\tv.txt\tlast.txt\r\nREP\tv.txt\tseen/" + std::to_string(n) + ".txt\r\n");
+    f.list({10, 9, 2});
+    ASSERT_TRUE(run());
+    std::vector<std::string> order;
+    for (const auto& r : f.asked())
+        if (r.rfind("/update/patchs/", 0) == 0 && r.find(".sig") == std::string::npos) order.push_back(r);
+    EXPECT_EQ(order, (std::vector<std::string>{"/update/patchs/2.zpk", "/update/patchs/9.zpk",
+                                               "/update/patchs/10.zpk"}));
+    EXPECT_EQ(game("last.txt"), "10");
+    EXPECT_EQ(game("seen/2.txt"), "2"); // REP makes the missing folder
+    EXPECT_EQ(version(), 10);
+    EXPECT_TRUE(f.dir.entries() == (std::vector<std::string>{"Cache", "Updater.ini", "last.txt", "seen"}));
+    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+}
+
+TEST_F(UpdatePass, OnlyPatchesAboveTheInstalledVersionAreFetched) {
+    ASSERT_TRUE(update_write_version(f.app_dir() + "Updater.ini", 9));
+    for (int n : {8, 9, 10})
+        f.publish(n, {{"v.txt", std::to_string(n)}}, "REP\tv.txt\tv.txt\r\n");
+    f.list({8, 9, 10});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(patch_requests(8), 0);
+    EXPECT_EQ(patch_requests(9), 0);
+    EXPECT_EQ(patch_requests(10), 1);
+    EXPECT_EQ(game("v.txt"), "10");
+    EXPECT_EQ(version(), 10);
+}
+
+TEST_F(UpdatePass, NothingToDoWhenUpToDateOrNoList) {
+    ASSERT_TRUE(update_write_version(f.app_dir() + "Updater.ini", 10));
+    f.list({9, 10});
+    update_open(f.config());
+    update_fetch_patchs("/update/patchs.txt");
+    EXPECT_FALSE(update_needed());
+    update_fetch_patchs("/update/missing.txt");
+    EXPECT_TRUE(update_patchs().empty());
+    EXPECT_FALSE(update_needed());
+}
+
+TEST_F(UpdatePass, AddMergesIntoAPresentArchiveAndRepacksItOnce) {
+    test_archive({{"old.txt", "old"}, {"keep.txt", "keep"}}, f.app_dir() + "Data.zpk");
+    const std::string inner =
+        test_archive({{"old.txt", "new"}, {"added.txt", "added"}}, f.dir.path + "/inner.tmp");
+    std::remove((f.dir.path + "/inner.tmp").c_str());
+    f.publish(1, {{"inner.zpk", inner}}, "ADD\tinner.zpk\tData.zpk\r\nADD\tinner.zpk\tData.zpk\r\n");
+    f.list({1});
+    std::vector<s_update_report> repacks;
+    progress = [&](const s_update_report& r) {
+        if (r.code == UPDATE_REPACK_START) repacks.push_back(r);
+    };
+    ASSERT_TRUE(run());
+    ASSERT_EQ(repacks.size(), 1u);
+    EXPECT_EQ(repacks[0].count, 1);
+    EXPECT_EQ(test_archive_names(f.app_dir() + "Data.zpk"),
+              (std::vector<std::string>{"old.txt", "keep.txt", "added.txt"}));
+    packager_handle h{};
+    ASSERT_EQ(packager_open(&h, (f.app_dir() + "Data.zpk").c_str(), PACKAGER_DEFAULT_KEY, 0),
+              PACKAGER_SUCCESS);
+    packager_memory m{};
+    ASSERT_EQ(packager_get_to_memory(&h, 0, &m), PACKAGER_SUCCESS);
+    EXPECT_EQ(std::string(static_cast<char*>(m.data), m.size), "new");
+    packager_free_in_memory(&m);
+    packager_close(&h);
+    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache")); // the extracted package is gone
+}
+
+TEST_F(UpdatePass, AddIntoAMissingArchiveExtractsTheEntryThere) {
+    const std::string inner = test_archive({{"added.txt", "added"}}, f.dir.path + "/inner.tmp");
+    std::remove((f.dir.path + "/inner.tmp").c_str());
+    f.publish(1, {{"inner.zpk", inner}}, "ADD\tinner.zpk\tData.zpk\r\n");
+    f.list({1});
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(update_merges_done());
+    EXPECT_EQ(game("Data.zpk"), inner);
+}
+
+TEST_F(UpdatePass, EscapingPathsAreRefusedAndTheRestOfTheScriptRuns) {
+    const std::string outside = f.dir.path + "-outside.txt";
+    test_write(f.app_dir() + "gone.txt", "x");
+    test_write(outside, "victim");
+    const std::string escape = "../" + std::filesystem::path(outside).filename().string();
+    f.publish(1, {{"x.txt", "payload"}},
+              "REP\tx.txt\t" + escape + "\r\nREP\tx.txt\t" + outside + "\r\nDEL\t" + escape +
+                  "\r\nADD\tx.txt\tsub/../../y.zpk\r\n  REP\tx.txt\tok.txt  "
+                  "\r\nDEL\tgone.txt\r\nREP\tx.txt\r\nBAD\tx\ty\r\n"
+                  "REP\tmissing.txt\tm.txt\r\nREP\tx.txt\tlast.txt");
+    f.list({1});
+    utils_error_capture_begin();
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(utils_error_capture_end().empty()); // skipped lines show no box
+    EXPECT_EQ(test_read(outside), "victim");
+    std::remove(outside.c_str());
+    EXPECT_EQ(game("ok.txt"), "payload");
+    EXPECT_EQ(game("last.txt"), "payload"); // text after the last CR LF is a line too
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "gone.txt"));
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "m.txt"));
+    EXPECT_EQ(version(), 1);
+}
+
+TEST_F(UpdatePass, BadOrMissingSignatureSkipsThatPatch) {
+    f.publish(2, {{"v.txt", "2"}}, "REP\tv.txt\tp2.txt\r\n");
+    f.set("/update/patchs/2.zpk.sig", f.sign("something else"));
+    f.publish(3, {{"v.txt", "3"}}, "REP\tv.txt\tp3.txt\r\n");
+    f.set("/update/patchs/3.zpk.sig", "");
+    f.publish(4, {{"v.txt", "4"}}, "REP\tv.txt\tp4.txt\r\n");
+    f.files.erase("/update/patchs/4.zpk.sig");
+    f.publish(5, {{"v.txt", "5"}}, "REP\tv.txt\tp5.txt\r\n");
+    f.list({2, 3, 4, 5});
+    ASSERT_TRUE(run());
+    for (int n : {2, 3, 4})
+        EXPECT_FALSE(utils_file_exists(f.app_dir() + "p" + std::to_string(n) + ".txt")) << n;
+    EXPECT_EQ(game("p5.txt"), "5");
+    EXPECT_EQ(version(), 5);
+    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+}
+
+TEST_F(UpdatePass, PatchSignedWithAnotherKeyIsSkipped) {
+    s_update_config config = f.config();
+    config.public_key = std::string(64, '1');
+    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tp1.txt\r\n");
+    f.list({1});
+    ASSERT_TRUE(run(config));
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "p1.txt"));
+}
+
+TEST_F(UpdatePass, WithoutAPublicKeyNothingIsFetchedOrInstalled) {
+    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tp1.txt\r\n");
+    f.list({1});
+    for (const char* key : {"", "not a key"}) {
+        s_update_config config = f.config();
+        config.public_key = key;
+        EXPECT_FALSE(run(config));
+        EXPECT_EQ(patch_requests(1), 0);
+        EXPECT_FALSE(utils_file_exists(f.app_dir() + "p1.txt"));
+        EXPECT_EQ(version(), 0); // installs once a key is configured
+    }
+}
+
+TEST_F(UpdatePass, PatchWithoutScriptOrUnreadableIsSkipped) {
+    f.set("/update/patchs/1.zpk", "not an archive");
+    f.set("/update/patchs/1.zpk.sig", f.sign("not an archive"));
+    const std::string no_script = test_archive({{"v.txt", "2"}}, f.dir.path + "/n.tmp");
+    std::remove((f.dir.path + "/n.tmp").c_str());
+    f.set("/update/patchs/2.zpk", no_script);
+    f.set("/update/patchs/2.zpk.sig", f.sign(no_script));
+    f.list({1, 2, 3}); // 3 is not on the server
+    ASSERT_TRUE(run());
+    EXPECT_EQ(version(), 3);
+    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+}
+
+TEST_F(UpdatePass, ProgressTextsForOneAndForThreePatches) {
+    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
+    f.list({1});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(infos, (std::vector<std::string>{"T\xE9l\xE9"
+                                               "chargement de la mise \xE0 jour ...",
+                                               "Installation de la mise \xE0 jour ..."}));
+    infos.clear();
+    for (int n : {2, 3, 4})
+        f.publish(n, {{"v.txt", "x"}}, "REP\tv.txt\tv.txt\r\n");
+    f.list({1, 2, 3, 4});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(infos, (std::vector<std::string>{"T\xE9l\xE9"
+                                               "chargement des mises \xE0 jour (1/3) ...",
+                                               "T\xE9l\xE9"
+                                               "chargement des mises \xE0 jour (2/3) ...",
+                                               "T\xE9l\xE9"
+                                               "chargement des mises \xE0 jour (3/3) ...",
+                                               "Installation des mises \xE0 jour (1/3) ...",
+                                               "Installation des mises \xE0 jour (2/3) ...",
+                                               "Installation des mises \xE0 jour (3/3) ..."}));
+}
+
+} // namespace
