@@ -7,6 +7,7 @@
 #include "client/core/scenes.h"
 #include "client/network/network.h"
 #include "client/resources/resources.h"
+#include "client/sound/sounds.h"
 #include "common/options.h"
 #include "common/settings.h"
 #include "common/utils.h"
@@ -78,6 +79,10 @@ bool client_startup(int argc, char** argv)
     graphic_renderer2D_construct(s_graphics.renderer, 2000, 3000);
 
     // (sound start-up, then the network layer)
+    sound_init(); // its result is ignored: every failed load reports itself
+    sound_load_music();
+    sound_load_effects();
+    scenes_set_sound_update(sound_update);
     network_init();
     scenes_set_network_service(network_update);
     scenes_init();
@@ -101,6 +106,10 @@ void client_shutdown()
     // The network goes after the controls and before sound.
     scenes_set_network_service(nullptr);
     network_close();
+    scenes_set_sound_update(nullptr);
+    sound_release_music();
+    sound_release_effects();
+    sound_shutdown();
     if (s_graphics.device) {
         graphic_renderer2D_shutdown(s_graphics.renderer);
         graphic_textures_shutdown(s_graphics.textures);

@@ -4,9 +4,11 @@
 #include "contentgen.h"
 
 #include "art_common.h"
+#include "audio.h"
 #include "common/cp1252.h"
 #include "packager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -52,10 +54,11 @@ bool catalogue_load(const std::filesystem::path& path, std::vector<cg_catalogue_
         words >> line.category >> line.name;
         for (std::string w; words >> w;)
             line.recipe.push_back(w);
-        if ((line.category != "TEX" && line.category != "DAT") || line.name.empty() || line.recipe.empty() ||
+        if ((line.category != "TEX" && line.category != "DAT" && line.category != "SFX") || line.name.empty() ||
+            line.recipe.empty() ||
             line.name.size() > 127) {
             error = path.string() + ":" + std::to_string(number) +
-                    ": expected \"TEX|DAT name recipe [arguments]\"";
+                    ": expected \"TEX|DAT|SFX name recipe [arguments]\"";
             return false;
         }
         out.push_back(std::move(line));
@@ -110,6 +113,11 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
     }
 
     const cg_art_context ctx{options.font_dir, &content};
+    std::map<std::string, cg_sfx_recipe> sounds;
+    const bool has_sounds = std::any_of(lines.begin(), lines.end(), [](const cg_catalogue_line& l) {
+        return l.category == "SFX";
+    });
+    if (has_sounds && !sfx_recipes_load(options.content_dir / "sounds.txt", sounds, error)) return false;
     std::string table;
     std::set<std::string> names{"FilesTable.txt"};
     entries.push_back({"FilesTable.txt", {}});
@@ -151,6 +159,11 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 if (!image_write_png(image, png))
                     return fail(error, l, "preview " + png.string() + " not written");
             }
+        } else if (l.category == "SFX") {
+            if (r[0] != "sfx" || r.size() != 2) return fail(error, l, "expected \"sfx NAME\"");
+            const auto recipe = sounds.find(r[1]);
+            if (recipe == sounds.end()) return fail(error, l, "no recipe " + r[1] + " in sounds.txt");
+            entry.data = wav_file(sfx_render(recipe->second), 1, CG_AUDIO_RATE);
         } else {
             int id = 0;
             if (r[0] == "font") {

@@ -183,7 +183,7 @@ bool skin_animation(uint32_t id, cg_animation& out);
 // ---------------------------------------------------------------------------------------------
 
 struct cg_catalogue_line {
-    std::string category;            // "TEX" or "DAT"
+    std::string category;            // "TEX", "DAT" or "SFX"
     std::string name;                // entry name in the archive
     std::vector<std::string> recipe; // recipe word and its arguments
 };

@@ -1,0 +1,378 @@
+// Sound engine: what is mixed (captured through SDL's disk audio driver), the switches, the fade-out
+// and its completion, replaying the current track, the window-focus rule, missing files, and the
+// effects and music the built game folder carries.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "client/core/form.h"
+#include "client/harness/harness.h"
+#include "client/resources/resources.h"
+#include "client/sound/sounds.h"
+#include "common/options.h"
+#include "common/utils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path GAME_DIR = VLM_TEST_GAME_DIR;
+constexpr size_t BYTES_PER_SECOND = 44100 * 4; // the output: 16-bit stereo at 44100 Hz
+
+int s_fade_calls;
+int32_t s_fade_last_arg;
+void count_fade(int32_t arg) {
+    s_fade_calls++;
+    s_fade_last_arg = arg;
+}
+
+// The sound engine on the built game's archive and music, its output written to a private file.
+class SoundTest : public ::testing::Test {
+  protected:
+    fs::path dir, capture;
+
+    void SetUp() override {
+        static int runs = 0;
+        dir = fs::temp_directory_path() /
+              ("vlm_sound_" + std::to_string(getpid()) + "_" + std::to_string(runs++));
+        fs::create_directories(dir);
+        capture = dir / "mixed.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "2", 1); // about ten times faster than real time
+        options_path = (dir / "Options.vlm").string();
+        options_load(); // no file: the defaults (music 50, sounds 80, every switch on)
+        data_path = (GAME_DIR / "Data.zpk").string();
+        bgm_dir = (GAME_DIR / "BGM").string() + "/";
+        ASSERT_TRUE(resources_open_archive());
+        s_fade_calls = 0;
+        s_fade_last_arg = 0;
+    }
+    void TearDown() override {
+        sound_release_music();
+        sound_release_effects();
+        sound_shutdown();
+        resources_close_archive();
+        fs::remove_all(dir);
+    }
+    void start() {
+        utils_error_capture_begin();
+        EXPECT_TRUE(sound_init());
+        sound_load_music();
+        sound_load_effects();
+        EXPECT_TRUE(utils_error_capture_end().empty());
+    }
+    size_t captured() const {
+        std::error_code ec;
+        auto size = fs::file_size(capture, ec);
+        return ec ? 0 : size_t(size);
+    }
+    // The loudest sample the output receives during the next `seconds` of mixing.
+    int peak_of_next(double seconds) {
+        const size_t from = captured(), want = from + size_t(seconds * BYTES_PER_SECOND);
+        for (int waited = 0; captured() < want && waited < 30000; waited += 2)
+            SDL_Delay(2);
+        std::ifstream in(capture, std::ios::binary);
+        in.seekg(std::streamoff(from));
+        std::vector<int16_t> samples((want - from) / 2);
+        in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+        samples.resize(size_t(in.gcount()) / 2);
+        EXPECT_GE(samples.size() * 2, want - from - 8192) << "the output stopped";
+        int peak = 0;
+        for (int16_t s : samples)
+            peak = std::max(peak, std::abs(int(s)));
+        return peak;
+    }
+};
+
+constexpr int AUDIBLE = 1000;
+
+// Each case: which switch (0-3) is turned off first (-1: none), then a track or an effect is played.
+struct play_case {
+    const char* name;
+    int off_switch;
+    bool music;
+    int number;
+    bool heard;
+};
+
+TEST_F(SoundTest, EffectsAndTracksAreHeardOnlyWhenTheirSwitchIsOn) {
+    const play_case cases[] = {
+        {"menu effect", -1, false, 0, true},
+        {"match effect", -1, false, 24, true},
+        {"menu track", -1, true, 0, true},
+        {"match track", -1, true, 4, true},
+        {"menu effect off", 1, false, 5, false},
+        {"match effect off", 3, false, 20, false},
+        {"menu track off", 0, true, 2, false},
+        {"match track off", 2, true, 5, false},
+        {"menu track, match music off", 2, true, 1, true},
+    };
+    for (const play_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(options_path);
+        options_load(); // every switch on again
+        start();
+        if (c.off_switch >= 0) sound_set_switch(c.off_switch, false);
+        EXPECT_EQ(peak_of_next(0.1), 0) << "silence before anything plays";
+        if (c.music)
+            sound_play_music(c.number);
+        else
+            sound_play_effect(c.number);
+        const int peak = peak_of_next(0.4);
+        if (c.heard) {
+            EXPECT_GT(peak, AUDIBLE);
+        } else {
+            EXPECT_EQ(peak, 0);
+        }
+        if (c.music) {
+            EXPECT_EQ(s_sounds.current_track, c.heard ? c.number : -1);
+        }
+        sound_release_music();
+        sound_release_effects();
+        sound_shutdown();
+    }
+}
+
+TEST_F(SoundTest, SwitchesAndVolumesAreStoredInTheOptions) {
+    start();
+    sound_set_switch(2, false);
+    sound_set_volume(1, 35);
+    options_load();
+    EXPECT_FALSE(options_get(OPTIONS_MATCH_MUSIC));
+    EXPECT_TRUE(options_get(OPTIONS_MENU_MUSIC));
+    EXPECT_EQ(options_get_volume(OPTIONS_SOUND_VOLUME), 35);
+    float volume = 0;
+    fmod_channel_group_get_volume(s_sounds.effects_group, &volume);
+    EXPECT_FLOAT_EQ(volume, 0.35f);
+}
+
+TEST_F(SoundTest, AFadeLastsHalfTheMusicVolumeInFramesAndCallsItsCompletionOnce) {
+    // (music volume, frames until the completion)
+    const std::pair<uint8_t, int> cases[] = {{50, 25}, {7, 4}, {2, 1}, {0, 1}};
+    for (auto [volume, frames] : cases) {
+        SCOPED_TRACE(int(volume));
+        start();
+        sound_set_volume(0, volume);
+        s_fade_calls = 0;
+        sound_play_music(0);
+        ASSERT_EQ(s_sounds.current_track, 0);
+        sound_stop_music(true, count_fade, 77);
+        for (int f = 1; f < frames; f++) {
+            sound_update();
+            float v = 0;
+            fmod_channel_group_get_volume(s_sounds.music_group, &v);
+            EXPECT_FLOAT_EQ(v, float(volume - 2 * (f - 1)) / 100.0f) << "frame " << f;
+        }
+        EXPECT_EQ(s_fade_calls, 0);
+        EXPECT_EQ(s_sounds.current_track, 0);
+        sound_update();
+        EXPECT_EQ(s_fade_calls, 1);
+        EXPECT_EQ(s_fade_last_arg, 77);
+        EXPECT_EQ(s_sounds.current_track, -1);
+        bool playing = true;
+        fmod_channel_is_playing(s_sounds.sound_system, s_sounds.music[0].channel, &playing);
+        EXPECT_FALSE(playing);
+        for (int f = 0; f < 30; f++)
+            sound_update();
+        EXPECT_EQ(s_fade_calls, 1);
+        sound_release_music();
+        sound_release_effects();
+        sound_shutdown();
+    }
+}
+
+TEST_F(SoundTest, AVolumeSetDuringAFadeAppliesWhenItEnds) {
+    start();
+    sound_play_music(1);
+    sound_stop_music(true, count_fade, 0);
+    for (int f = 0; f < 5; f++)
+        sound_update();
+    sound_set_volume(0, 80);
+    sound_update();
+    float v = 0;
+    fmod_channel_group_get_volume(s_sounds.music_group, &v);
+    EXPECT_FLOAT_EQ(v, 0.40f); // the fade goes on from where it was
+    for (int f = 0; f < 30; f++)
+        sound_update();
+    EXPECT_EQ(s_fade_calls, 1);
+    fmod_channel_group_get_volume(s_sounds.music_group, &v);
+    EXPECT_FLOAT_EQ(v, 0.80f);
+}
+
+TEST_F(SoundTest, StoppingWithAFadeWhenNothingPlaysCompletesAtOnce) {
+    start();
+    sound_stop_music(true, count_fade, 5);
+    EXPECT_EQ(s_fade_calls, 1);
+    EXPECT_EQ(s_fade_last_arg, 5);
+    // A track kept silent by its switch does not play either.
+    sound_set_switch(0, false);
+    sound_play_music(2);
+    EXPECT_EQ(s_sounds.current_track, -1);
+    sound_stop_music(true, count_fade, 6);
+    EXPECT_EQ(s_fade_calls, 2);
+    sound_stop_music(true, nullptr, 0); // no procedure: nothing to call
+    EXPECT_EQ(s_fade_calls, 2);
+}
+
+TEST_F(SoundTest, PlayingTheCurrentTrackKeepsItUnlessItIsFadingOut) {
+    start();
+    sound_play_music(3);
+    const fmod_channel first = s_sounds.music[3].channel;
+    sound_play_music(3);
+    EXPECT_EQ(s_sounds.music[3].channel.index, first.index);
+    EXPECT_EQ(s_sounds.music[3].channel.generation, first.generation); // not restarted
+    bool playing = false;
+    fmod_channel_is_playing(s_sounds.sound_system, first, &playing);
+    EXPECT_TRUE(playing);
+
+    sound_stop_music(true, count_fade, 0);
+    for (int f = 0; f < 10; f++)
+        sound_update();
+    sound_play_music(3);
+    EXPECT_NE(s_sounds.music[3].channel.generation, first.generation); // restarted
+    EXPECT_FALSE(s_sounds.fade_running);
+    float v = 0;
+    fmod_channel_group_get_volume(s_sounds.music_group, &v);
+    EXPECT_FLOAT_EQ(v, 0.50f); // full volume again
+    fmod_channel_is_playing(s_sounds.sound_system, s_sounds.music[3].channel, &playing);
+    EXPECT_TRUE(playing);
+    for (int f = 0; f < 40; f++)
+        sound_update();
+    EXPECT_EQ(s_fade_calls, 0); // the cancelled fade never completes
+    EXPECT_EQ(s_sounds.current_track, 3);
+    EXPECT_GT(peak_of_next(0.3), AUDIBLE);
+}
+
+TEST_F(SoundTest, EffectsFromFortyOnAreNeverPlayed) {
+    start();
+    ASSERT_EQ(s_sounds.effects.size(), 40u);
+    // Even when the catalogue holds a 41st effect.
+    s_sounds.effects.push_back({s_sounds.effects[0].sound, {}});
+    sound_play_effect(40);
+    EXPECT_EQ(s_sounds.effects[40].channel.index, -1);
+    sound_play_effect(-1);
+    sound_play_effect(1000);
+    s_sounds.effects.pop_back();
+    sound_play_effect(39);
+    EXPECT_GE(s_sounds.effects[39].channel.index, 0);
+    // The same effect started again plays on another channel beside the first.
+    const fmod_channel first = s_sounds.effects[39].channel;
+    sound_play_effect(39);
+    EXPECT_NE(s_sounds.effects[39].channel.index, first.index);
+}
+
+TEST_F(SoundTest, WithTheFocusSwitchOffNothingIsHeardWhileTheWindowIsInactive) {
+    options_set(OPTIONS_FOCUS_SOUND, 1); // sound follows the window's focus
+    ASSERT_TRUE(window_create(false, "VLMCLIENT", "Velmora Online", 640, 480, false, nullptr, nullptr));
+    start();
+    auto focus = [](bool gained) {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_handle());
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    };
+    focus(true);
+    sound_play_music(0);
+    EXPECT_GT(peak_of_next(0.4), AUDIBLE);
+    focus(false);
+    peak_of_next(0.1); // what was mixed before the switch
+    EXPECT_EQ(peak_of_next(0.4), 0);
+    EXPECT_EQ(s_sounds.current_track, 0); // still playing, only unheard
+    focus(true);
+    peak_of_next(0.1);
+    EXPECT_GT(peak_of_next(0.4), AUDIBLE);
+    sound_release_music();
+    sound_release_effects();
+    sound_shutdown();
+    window_destroy();
+}
+
+TEST_F(SoundTest, AMissingTrackGivesOneErrorBoxAndTheOthersStillPlay) {
+    const fs::path bgm = dir / "BGM";
+    fs::create_directories(bgm);
+    for (const char* name : {"01.mp3", "02.mp3", "04.mp3", "05.mp3", "06.mp3"})
+        fs::create_symlink(GAME_DIR / "BGM" / name, bgm / name);
+    bgm_dir = bgm.string() + "/";
+    utils_error_capture_begin();
+    sound_init();
+    sound_load_music();
+    const std::vector<s_error_report> reports = utils_error_capture_end();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].caption, "Velmora Online");
+    EXPECT_EQ(reports[0].text,
+              utils_error_text("Moteur sonore", "Impossible de charger le fichier : 03.mp3.\r\n\r\n"
+                                                "FMod Error :\r\nFile not found."));
+    sound_play_music(2); // the missing one: silent, nothing breaks
+    EXPECT_EQ(peak_of_next(0.2), 0);
+    sound_play_music(1);
+    EXPECT_GT(peak_of_next(0.4), AUDIBLE);
+}
+
+TEST_F(SoundTest, AnUnreadableEffectGivesItsOwnErrorBox) {
+    start();
+    sound_release_effects();
+    sfx_files[7] = -1; // as when the catalogue names an entry the archive lacks
+    utils_error_capture_begin();
+    sound_load_effects();
+    const std::vector<s_error_report> reports = utils_error_capture_end();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text,
+              utils_error_text("Moteur sonore", "Impossible de charger le fichier : son #-1.\r\n\r\n"
+                                                "FMod Error :\r\nAn invalid parameter was passed "
+                                                "to this function."));
+    EXPECT_EQ(s_sounds.effects[7].sound, nullptr);
+    sound_play_effect(7); // silent, nothing breaks
+    EXPECT_EQ(s_sounds.effects[7].channel.index, -1);
+}
+
+TEST_F(SoundTest, TheGameCarriesFortyShortEffectsAndSixLoopingTracks) {
+    start();
+    ASSERT_EQ(s_sounds.effects.size(), 40u);
+    uint32_t total = 0;
+    for (size_t n = 0; n < s_sounds.effects.size(); n++) {
+        uint32_t bytes = 0;
+        fmod_sound_get_memory_used(s_sounds.effects[n].sound, &bytes);
+        const double seconds = double(bytes) / BYTES_PER_SECOND;
+        EXPECT_GT(seconds, 0.02) << "effect " << n;
+        EXPECT_LT(seconds, 3.0) << "effect " << n;
+        total += bytes;
+    }
+    EXPECT_EQ(total, sound_effects_memory());
+    std::printf("effects: %u bytes decoded in memory\n", total);
+    for (int t = 0; t < SOUND_TRACKS; t++)
+        EXPECT_NE(s_sounds.music[t].sound, nullptr) << "track " << t;
+}
+
+// The whole client: a game folder without one track still starts, shows one box and runs on.
+TEST(SoundClient, AMissingTrackDoesNotStopTheClient) {
+    const fs::path game = fs::temp_directory_path() / ("vlm_sound_game_" + std::to_string(getpid()));
+    fs::remove_all(game);
+    fs::create_directories(game / "BGM");
+    for (const char* name : {"Data.zpk", "Velmora.ini"})
+        if (fs::exists(GAME_DIR / name)) fs::create_symlink(GAME_DIR / name, game / name);
+    for (const char* name : {"01.mp3", "02.mp3", "03.mp3", "04.mp3", "05.mp3"})
+        fs::create_symlink(GAME_DIR / "BGM" / name, game / "BGM" / name);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    utils_error_capture_begin();
+    ASSERT_TRUE(harness_start(game.string()));
+    harness_step(10);
+    const std::vector<s_error_report> reports = utils_error_capture_end();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].text.find("Impossible de charger le fichier : 06.mp3."), std::string::npos);
+    EXPECT_NE(s_sounds.sound_system, nullptr);
+    harness_stop();
+    EXPECT_EQ(s_sounds.sound_system, nullptr); // shut down with the client
+    fs::remove_all(game);
+}
+
+} // namespace
