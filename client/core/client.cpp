@@ -8,6 +8,10 @@
 #include "client/network/network.h"
 #include "client/resources/resources.h"
 #include "client/sound/sounds.h"
+#include "client/ui/animations.h"
+#include "client/ui/controls.h"
+#include "client/ui/objects.h"
+#include "client/ui/userinterface.h"
 #include "common/options.h"
 #include "common/settings.h"
 #include "common/utils.h"
@@ -87,6 +91,11 @@ bool client_startup(int argc, char** argv)
     scenes_set_network_service(network_update);
     scenes_init();
     // (controls, objects, widgets, the screens' super-groups, then the title and login scenes)
+    controls_init();
+    objects_init();
+    animations_init();
+    userinterface_init();
+    controls_create_screen_sgroups();
 
     client_running = true;
     return true;
@@ -103,6 +112,10 @@ void client_shutdown()
     client_running = false;
     scenes_shutdown();
     // (widgets, objects, controls, network, then sound shut down here, in that order)
+    userinterface_shutdown();
+    animations_shutdown();
+    objects_shutdown();
+    controls_shutdown();
     // The network goes after the controls and before sound.
     scenes_set_network_service(nullptr);
     network_close();

@@ -8,14 +8,16 @@
 #include <string>
 
 #include "client/harness/harness.h"
+#include "client/ui/gallery.h"
 
 namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: vlm_demo --game DIR --out DIR [--seconds N] [--shots N]\n"
+    std::fprintf(stderr, "usage: vlm_demo --game DIR --out DIR [--seconds N] [--shots N] [--gallery]\n"
                          "Runs VLMClient from the game folder DIR headless for N seconds of game time\n"
-                         "(default 5) and writes N screenshots (default 5) as PNG files into --out.\n");
+                         "(default 5) and writes N screenshots (default 5) as PNG files into --out.\n"
+                         "--gallery opens the widget gallery instead of the title screen.\n");
 }
 
 } // namespace
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
 {
     std::string game, out;
     int seconds = 5, shots = 5;
+    bool gallery = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
@@ -31,6 +34,7 @@ int main(int argc, char** argv)
         else if (a == "--out" && has_value) out = argv[++i];
         else if (a == "--seconds" && has_value) seconds = std::atoi(argv[++i]);
         else if (a == "--shots" && has_value) shots = std::atoi(argv[++i]);
+        else if (a == "--gallery") gallery = true;
         else {
             usage();
             return 2;
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
         return 1;
     }
     harness_write_png(harness_read_window_surface(), out + "/00_startup.png");
+    if (gallery) gallery_open();
     int frames = seconds * 40, every = std::max(1, frames / shots);
     for (int frame = 1, shot = 1; frame <= frames; frame++) {
         harness_step(1);
