@@ -19,6 +19,7 @@ struct s_userinterface_state {
     int32_t key;   // animation key of the elements being created
     uint8_t layer;
     bool started; // the shared resources are loaded
+    bool quiet;   // an element is switching its own regions: no owner events
 };
 
 s_userinterface_state s_ui;
@@ -86,9 +87,19 @@ void region(s_userinterface_header& h, int32_t x, int32_t y, int32_t w, int32_t 
     controls_set_layer(ref, h.layer);
 }
 
+// Enables or disables an element's region. The controls send a leave event on every change; the
+// owner hears it only when the pointer was on the region (a hovered button that goes away).
+void region_enable(s_control_ref ref, bool enabled) {
+    const s_control* c = controls_get(ref);
+    if (!c) return;
+    s_ui.quiet = !c->hovered;
+    controls_set_enabled(ref, enabled);
+    s_ui.quiet = false;
+}
+
 void set_regions(std::initializer_list<s_control_ref> refs, bool enabled) {
     for (s_control_ref r : refs)
-        controls_set_enabled(r, enabled);
+        region_enable(r, enabled);
 }
 
 void free_header(s_userinterface_header& h) {
@@ -124,7 +135,7 @@ uint8_t map_event(uint8_t kind, uint8_t code, int32_t param) {
 }
 
 void report(const s_userinterface_header& h, uint8_t group, uint8_t code) {
-    if (h.proc) h.proc(group, code, h.user);
+    if (h.proc && !s_ui.quiet) h.proc(group, code, h.user);
 }
 
 // Ends of animations started on an element's parts.
@@ -327,7 +338,7 @@ void userinterface_imagebutton_create(c_userinterface_imagebutton& e, int32_t x,
 void userinterface_imagebutton_set_enabled(c_userinterface_imagebutton& e, bool enabled) {
     // The picture stays as it is; a disabled button reports nothing.
     e.enabled = enabled;
-    controls_set_enabled(e.control, enabled && e.h.visible);
+    region_enable(e.control, enabled && e.h.visible);
 }
 void userinterface_imagebutton_set_state(c_userinterface_imagebutton& e, int32_t state) {
     imagebutton_show_state(e, std::clamp(state, 0, 2));
@@ -339,11 +350,11 @@ void userinterface_imagebutton_move(c_userinterface_imagebutton& e, int32_t x, i
 }
 void userinterface_show(c_userinterface_imagebutton& e) {
     e.h.visible = e.h.parts.visible = true;
-    controls_set_enabled(e.control, e.enabled);
+    region_enable(e.control, e.enabled);
 }
 void userinterface_hide(c_userinterface_imagebutton& e) {
     e.h.visible = e.h.parts.visible = false;
-    controls_set_enabled(e.control, false);
+    region_enable(e.control, false);
     imagebutton_show_state(e, 0);
 }
 void userinterface_draw(c_userinterface_imagebutton& e) {
@@ -403,7 +414,7 @@ void userinterface_textbutton_create(c_userinterface_textbutton& e, const std::s
 }
 void userinterface_textbutton_set_enabled(c_userinterface_textbutton& e, bool enabled) {
     e.enabled = enabled;
-    controls_set_enabled(e.control, enabled && e.h.visible);
+    region_enable(e.control, enabled && e.h.visible);
     textbutton_colour(e, enabled ? UI_COLOUR_NORMAL : UI_COLOUR_DISABLED);
 }
 void userinterface_textbutton_set_state(c_userinterface_textbutton& e, int32_t which) {
@@ -426,11 +437,11 @@ void userinterface_textbutton_set_alpha(c_userinterface_textbutton& e, uint8_t a
 }
 void userinterface_show(c_userinterface_textbutton& e) {
     e.h.visible = e.h.parts.visible = true;
-    controls_set_enabled(e.control, e.enabled);
+    region_enable(e.control, e.enabled);
 }
 void userinterface_hide(c_userinterface_textbutton& e) {
     e.h.visible = e.h.parts.visible = false;
-    controls_set_enabled(e.control, false);
+    region_enable(e.control, false);
     textbutton_colour(e, e.enabled ? UI_COLOUR_NORMAL : UI_COLOUR_DISABLED);
 }
 void userinterface_draw(c_userinterface_textbutton& e) {
@@ -1031,19 +1042,19 @@ void userinterface_scrollbar_set(c_userinterface_scrollbar& e, double position) 
 void userinterface_scrollbar_set_enabled(c_userinterface_scrollbar& e, bool enabled) {
     userinterface_imagebutton_set_enabled(e.up, enabled);
     userinterface_imagebutton_set_enabled(e.down, enabled);
-    controls_set_enabled(e.track, enabled && e.h.visible);
+    region_enable(e.track, enabled && e.h.visible);
 }
 void userinterface_show(c_userinterface_scrollbar& e) {
     e.h.visible = e.h.parts.visible = true;
     userinterface_show(e.up);
     userinterface_show(e.down);
-    controls_set_enabled(e.track, true);
+    region_enable(e.track, true);
 }
 void userinterface_hide(c_userinterface_scrollbar& e) {
     e.h.visible = e.h.parts.visible = false;
     userinterface_hide(e.up);
     userinterface_hide(e.down);
-    controls_set_enabled(e.track, false);
+    region_enable(e.track, false);
     e.dragging = false;
 }
 void userinterface_draw(c_userinterface_scrollbar& e) {
@@ -1314,12 +1325,12 @@ double userinterface_list_scroll_to(c_userinterface_list& e, double fraction) {
 void userinterface_show(c_userinterface_list& e) {
     e.h.visible = e.h.parts.visible = true;
     for (s_control_ref r : e.regions)
-        controls_set_enabled(r, true);
+        region_enable(r, true);
 }
 void userinterface_hide(c_userinterface_list& e) {
     e.h.visible = e.h.parts.visible = false;
     for (s_control_ref r : e.regions)
-        controls_set_enabled(r, false);
+        region_enable(r, false);
     e.hovered = -1;
 }
 void userinterface_draw(c_userinterface_list& e) {
@@ -1598,12 +1609,12 @@ void userinterface_cardsgrid_clear(c_userinterface_cardsgrid& e) {
 void userinterface_show(c_userinterface_cardsgrid& e) {
     e.h.visible = e.h.parts.visible = true;
     for (int32_t k = 0; k < 100; k++)
-        controls_set_enabled(e.cells[size_t(k)].region, true);
+        region_enable(e.cells[size_t(k)].region, true);
 }
 void userinterface_hide(c_userinterface_cardsgrid& e) {
     e.h.visible = e.h.parts.visible = false;
     for (int32_t k = 0; k < 100; k++)
-        controls_set_enabled(e.cells[size_t(k)].region, false);
+        region_enable(e.cells[size_t(k)].region, false);
     e.hovered = 0;
 }
 void userinterface_draw(c_userinterface_cardsgrid& e) {
