@@ -14,7 +14,6 @@ int main(int argc, char** argv) {
     if (utils_lock_instance("VLMUPDATER")) return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(frm_text(FRM_CAPTION));
-    QApplication::setApplicationDisplayName(frm_text(FRM_CAPTION));
     utils_set_error_hook(frm_error_hook);
 
     const std::string app_dir = utils_app_dir();
