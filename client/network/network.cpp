@@ -149,10 +149,13 @@ void network_parse() {
         network_lost();
         return;
     }
-    for (;;) {
-        uint32_t rest = socket_rfiforest(socket);
-        if (rest < NETWORK_HEADER_SIZE) return;
-        const uint8_t* packet = socket_rfifop(socket, 0);
+    // The buffered bytes are walked in place and skipped once at the end: handlers only reach the
+    // packet through the read primitives, so nobody can tell this from a skip after each packet.
+    const uint8_t* front = socket_rfifop(socket, 0);
+    uint32_t rest = socket_rfiforest(socket);
+    uint32_t done = 0;
+    while (rest - done >= NETWORK_HEADER_SIZE) {
+        const uint8_t* packet = front + done;
         uint32_t payload = network_le(packet + 2, 4);
         if (payload > NETWORK_MAX_PAYLOAD) {
             std::fprintf(stderr, "NETWORK: packet announcing %u bytes, connection closed\n", payload);
@@ -161,14 +164,15 @@ void network_parse() {
             return;
         }
         uint32_t total = payload + NETWORK_HEADER_SIZE;
-        if (rest < total) return;
+        if (rest - done < total) break;
         s_network.packet = packet;
         s_network.packet_length = total;
         dispatcher_dispatch(uint16_t(network_le(packet, 2)), total);
-        s_network.packet = nullptr;
-        s_network.packet_length = 0;
-        socket_rfifoskip(socket, total);
+        done += total;
     }
+    s_network.packet = nullptr;
+    s_network.packet_length = 0;
+    socket_rfifoskip(socket, done);
 }
 
 uint8_t network_rfifob(uint32_t offset) {
