@@ -194,7 +194,6 @@ void GameServer::step(int wait_ms) {
     fds.push_back({listener_, POLLIN, 0});
     for (auto& [fd, s] : sessions_)
         fds.push_back({fd, short(POLLIN | (s.out_head < s.out.size() ? POLLOUT : 0)), 0});
-    // Wake in time for the next idle deadline.
     int r = poll(fds.data(), fds.size(), wait_ms);
     if (r < 0 && errno != EINTR) log_error("game", std::string("poll failed: ") + std::strerror(errno));
     for (size_t i = 1; i < fds.size(); ++i) {
