@@ -334,14 +334,14 @@ std::vector<note_event> make_phrase(const track_def& d, rng& r, int first_bar) {
         const auto& rhythm = rhythms[size_t(bar == 3 ? 0 : r.below(int(rhythms.size())))];
         double beat = bar * 4.0;
         for (size_t i = 0; i < rhythm.size(); i++) {
-            degree = std::clamp(degree + r.below(5) - 2, 2, 10);
+            degree = std::clamp(degree + r.below(5) - 2, 2, 9); // about an octave and a half
             int note = d.key + 12 + 12 * (degree / 5) + scale[degree % 5];
             if (i == 0) { // strong beat: the nearest chord tone
                 const auto tones = chord_notes(d, c, d.key + 12);
-                int best = note;
+                int best = tones[0];
                 for (int o = 0; o <= 24; o += 12)
                     for (int t : tones)
-                        if (std::abs(t + o - note) < std::abs(best - note) || best == note) best = t + o;
+                        if (std::abs(t + o - note) < std::abs(best - note)) best = t + o;
                 note = best;
             }
             if (!(d.lively && r.below(8) == 0)) out.push_back({beat, rhythm[i], note}); // an occasional rest
@@ -404,9 +404,9 @@ std::vector<int16_t> music_render(int track) {
                 play(m, SHAKER, t0 + (b + 0.5) * beat_s, 0, 0, 0.05, 0.3, 0.2);
         }
     }
-    // Melody: the first phrase after a quiet first bar of the loop's opening half, then A B A B...
+    // Melody: phrases A and B take turns every four bars; calm tracks open with the accompaniment alone.
     for (int phrase = 0; phrase * 4 < d.bars; phrase++) {
-        if (!d.lively && phrase == 0) continue; // calm tracks open with the accompaniment alone
+        if (!d.lively && phrase == 0) continue;
         const auto& notes = phrase % 2 ? phrase_b : phrase_a;
         for (const note_event& e : notes)
             play(m, d.melody, (phrase * 16 + e.beat) * beat_s, e.length * beat_s * 0.92, e.note,
