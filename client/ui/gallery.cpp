@@ -137,7 +137,7 @@ void frame(c_userinterface_frame& f, uint8_t look, int32_t x, int32_t y, int32_t
 void create_page1() {
     s_gallery_state& g = s_gallery;
     int32_t skin = userinterface_skin();
-    frame(g.buttons_frame, UI_FRAME_TITLED, 16, 22, 608, 158, "Boutons, champs et jauges");
+    frame(g.buttons_frame, UI_FRAME_TITLED, 16, 22, 608, 172, "Boutons, champs et jauges");
     static const int32_t columns[4] = {124, 197, 270, 343};
     for (int32_t i = 0; i < 4; i++) {
         // Button i shows state i (the fourth is the "Envoyer" button, live).
@@ -157,45 +157,45 @@ void create_page1() {
         if (i < 3) userinterface_textbutton_set_enabled(g.text_buttons[i], true);
         if (i == 1 || i == 2) userinterface_textbutton_set_state(g.text_buttons[i], i);
     }
-    caption(g.edit_captions[0], 36, 92, "Identifiant");
-    userinterface_editbox_create(g.edit_name, 36, 106, 230, 24, 213, 48, UI_FONT_NORMAL, 20, false, 0,
+    caption(g.edit_captions[0], 42, 92, "Identifiant");
+    userinterface_editbox_create(g.edit_name, 42, 106, 230, 24, 213, 48, UI_FONT_NORMAL, 20, false, 0,
                                  element_proc, kind_user(UI_EDITBOX));
     userinterface_editbox_set_text(g.edit_name, "Velmora");
-    caption(g.edit_captions[1], 36, 134, "Mot de passe (masqu\xE9)");
-    userinterface_editbox_create(g.edit_password, 36, 148, 230, 24, 213, 48, UI_FONT_NORMAL, 20, true, 0,
+    caption(g.edit_captions[1], 42, 136, "Mot de passe (masqu\xE9)");
+    userinterface_editbox_create(g.edit_password, 42, 150, 230, 24, 213, 48, UI_FONT_NORMAL, 20, true, 0,
                                  element_proc, kind_user(UI_EDITBOX));
     userinterface_editbox_set_text(g.edit_password, "secret");
-    userinterface_separator_create(g.separator, 290, 88, 318);
-    userinterface_gauge_create(g.gauges[0], 300, 104, 0);
+    userinterface_separator_create(g.separator, 300, 90, 296);
+    userinterface_gauge_create(g.gauges[0], 300, 110, 0);
     userinterface_gauge_set(g.gauges[0], 3, 5);
-    userinterface_gauge_create(g.gauges[1], 300, 132, 1);
+    userinterface_gauge_create(g.gauges[1], 300, 142, 1);
     userinterface_gauge_set(g.gauges[1], 1, 3);
-    userinterface_gauge_create(g.gauges[2], 450, 132, 2);
+    userinterface_gauge_create(g.gauges[2], 450, 142, 2);
     userinterface_gauge_set(g.gauges[2], 7, 7);
 
-    frame(g.pictures_panel, UI_FRAME_PANEL, 16, 204, 346, 142, "Portraits", true);
+    frame(g.pictures_panel, UI_FRAME_PANEL, 16, 218, 346, 142, "Portraits", true);
     for (int32_t i = 0; i < 3; i++) {
-        userinterface_tristate_create(g.tristates[i], 30 + 108 * i, 226);
+        userinterface_tristate_create(g.tristates[i], 30 + 108 * i, 240);
         userinterface_tristate_set(g.tristates[i], i);
     }
-    frame(g.anim_inset, UI_FRAME_INSET, 378, 204, 246, 142, "");
-    userinterface_animimage_create(g.pointer, 1001, 398, 224, 70, 45, skin, 4, 0, true, element_proc,
+    frame(g.anim_inset, UI_FRAME_INSET, 378, 218, 246, 142, "");
+    userinterface_animimage_create(g.pointer, 1001, 398, 238, 70, 45, skin, 4, 0, true, element_proc,
                                    kind_user(UI_ANIMIMAGE));
     userinterface_layerset_create(g.icons);
     for (int32_t k = 0; k < 8; k++)
-        userinterface_layerset_add(g.icons, 398 + 26 * k, 292, 18, 18, skin, 352 + 18 * k, 1);
+        userinterface_layerset_add(g.icons, 398 + 26 * k, 306, 18, 18, skin, 352 + 18 * k, 1);
 
-    frame(g.bubble, UI_FRAME_BUBBLE, 16, 372, 346, 62, "");
+    frame(g.bubble, UI_FRAME_BUBBLE, 16, 384, 346, 56, "");
     userinterface_frame_set_tail(g.bubble, 2, 40);
-    userinterface_label_create(g.bubble_text, 34, 392, 300, 14, UI_FONT_NORMAL);
+    userinterface_label_create(g.bubble_text, 36, 404, 300, 14, UI_FONT_NORMAL);
     userinterface_label_set_text(g.bubble_text, "Bulle d'aide : survolez un \xE9l\xE9ment.");
 }
 
 void create_page2() {
     s_gallery_state& g = s_gallery;
     int32_t skin = userinterface_skin();
-    frame(g.chat_frame, UI_FRAME_TITLED, 16, 22, 340, 196, "Discussion");
-    userinterface_chat_create(g.chat, 30, 40, 286, 165, 11);
+    frame(g.chat_frame, UI_FRAME_TITLED, 16, 22, 290, 196, "Discussion");
+    userinterface_chat_create(g.chat, 30, 40, 236, 165, 11);
     static const char* const lines[][2] = {
         {"Bienvenue sur Velmora Online !", "3"},
         {"Aldric : quelqu'un pour une partie en 4 x 4 ?", "0"},
@@ -219,7 +219,7 @@ void create_page2() {
     for (const auto& l : lines)
         userinterface_chat_add_text(g.chat, std::string("[21:04:17] ") + l[0],
                                     userinterface_chat_colour(uint8_t(l[1][0] - '0')));
-    userinterface_scrollbar_create(g.chat_bar, 324, 36, 172, element_proc, kind_user(UI_SCROLLBAR));
+    userinterface_scrollbar_create(g.chat_bar, 274, 36, 172, element_proc, kind_user(UI_SCROLLBAR));
     userinterface_scrollbar_set(g.chat_bar, 1.0);
 
     frame(g.list_panel, UI_FRAME_PANEL, 16, 248, 210, 176, "Joueurs", true);
@@ -227,8 +227,8 @@ void create_page2() {
     for (int32_t i = 0; i < 6; i++)
         userinterface_list_add(g.list, i);
 
-    frame(g.menu_frame, UI_FRAME_TITLED, 240, 248, 116, 120, "Menu");
-    userinterface_menu_create(g.menu, 254, 266, 6, 20, 3, menu_proc, 0);
+    frame(g.menu_frame, UI_FRAME_TITLED, 318, 356, 150, 110, "Menu");
+    userinterface_menu_create(g.menu, 346, 376, 6, 20, 3, menu_proc, 0);
     static const char* const items[] = {"Cartes", "Discuter", "Infos",
                                         "\xC9"
                                         "changer",
@@ -239,14 +239,13 @@ void create_page2() {
     userinterface_menu_enable_item(g.menu, 3, false); // shows the disabled colour
     userinterface_menu_show_item(g.menu, 4, false);   // hidden items take no room
 
-    frame(g.grid_inset, UI_FRAME_INSET, 372, 22, 256, 256, "");
-    // A 8 x 8 corner of the grid shows: 100 cells of 30 pixels do not fit beside the chat.
-    userinterface_cardsgrid_create(g.grid, 390, 40, grid_proc, 0);
+    frame(g.grid_inset, UI_FRAME_INSET, 318, 22, 312, 312, "");
+    userinterface_cardsgrid_create(g.grid, 325, 29, grid_proc, 0);
     static const int32_t copies[] = {1, 2, 12, 1, 3, 1, 250, 1, 5, 1, 1, 9, 2, 1, 1, 30, 1, 4};
     for (int32_t k = 1; k <= 100; k++) {
         int32_t cat = (k * 7) % 8;
         int32_t n = copies[k % 18];
-        if (k % 5 == 3) continue; // a cell the player does not own stays empty
+        if ((k * 7) % 9 == 4) continue; // a card the player does not own: an empty cell
         userinterface_cardsgrid_set_cell(g.grid, k, 124 + 30 * cat, n > 1 ? 444 : 414);
         for (int32_t c = 0; c < n; c++)
             userinterface_cardsgrid_add_copy(g.grid, k, k);

@@ -1573,7 +1573,7 @@ void userinterface_cardsgrid_create(c_userinterface_cardsgrid& e, int32_t x, int
         c.digit_count = 0;
         // No picture until the owner sets one.
         sprite_setup(c.sprite, s_ui.res.skin, float(x + c.dx), float(y + c.dy), 28, 28, 124, 414, SKIN_SIZE,
-                     0);
+                     0x00FFFFFFu);
         region(e.h, x + c.dx, y + c.dy, 28, 28, grid_cell_proc, reinterpret_cast<intptr_t>(&c), c.region);
     }
     add_sprite(e.h, s_ui.res.skin, x, y, 28, 28, 93, 414);
