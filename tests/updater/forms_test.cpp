@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -190,6 +191,35 @@ TEST_F(UpdaterWindow, PlayStartsTheClientWithTheTokenOrShowsTheBox) {
     while (!utils_file_exists(token_file) && std::chrono::steady_clock::now() < until)
         QThread::msleep(10);
     EXPECT_EQ(test_read(token_file), "1:VLM7K2Q9XR\n");
+}
+
+TEST_F(UpdaterWindow, HoverPicturesAndColoursFollowThePointerWhenActive) {
+    TFRM_Main w(config());
+    const auto shown = [](QLabel* l) { return l->pixmap().toImage(); };
+    const auto text_colour = [](QLabel* l) { return l->palette().color(QPalette::WindowText); };
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QEvent leave(QEvent::Leave);
+    const QImage website = shown(w.BTN_Website);
+    QCoreApplication::sendEvent(w.BTN_Website, &enter);
+    EXPECT_NE(shown(w.BTN_Website), website);
+    QCoreApplication::sendEvent(w.BTN_Website, &leave);
+    EXPECT_EQ(shown(w.BTN_Website), website);
+    // Play and the news titles are inactive while the pass has not run.
+    const QImage play = shown(w.BTN_Play);
+    QCoreApplication::sendEvent(w.BTN_Play, &enter);
+    EXPECT_EQ(shown(w.BTN_Play), play);
+    QCoreApplication::sendEvent(w.BTN_Play, &leave);
+    QCoreApplication::sendEvent(w.TXT_News1Title, &enter);
+    EXPECT_EQ(text_colour(w.TXT_News1Title), QColor(222, 162, 76));
+    QCoreApplication::sendEvent(w.TXT_News1Title, &leave);
+    w.update_sequence();
+    const QImage play_ready = shown(w.BTN_Play);
+    QCoreApplication::sendEvent(w.BTN_Play, &enter);
+    EXPECT_NE(shown(w.BTN_Play), play_ready);
+    QCoreApplication::sendEvent(w.TXT_News1Title, &enter);
+    EXPECT_EQ(text_colour(w.TXT_News1Title), QColor(221, 221, 221));
+    QCoreApplication::sendEvent(w.TXT_News1Title, &leave);
+    EXPECT_EQ(text_colour(w.TXT_News1Title), QColor(222, 162, 76));
 }
 
 TEST_F(UpdaterWindow, PictureArchiveErrors) {
