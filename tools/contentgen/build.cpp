@@ -61,6 +61,11 @@ bool catalogue_load(const std::filesystem::path& path, std::vector<cg_catalogue_
                     ": expected \"TEX|DAT|SFX name recipe [arguments]\"";
             return false;
         }
+        // An effect is always made from a recipe of sounds.txt.
+        if (line.category == "SFX" && (line.recipe[0] != "sfx" || line.recipe.size() != 2)) {
+            error = path.string() + ":" + std::to_string(number) + ": expected \"SFX name sfx RECIPE\"";
+            return false;
+        }
         out.push_back(std::move(line));
     }
     return true;
