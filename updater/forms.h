@@ -46,7 +46,7 @@ enum : int {
     PIC_NEWS1_ICON1 = 17, // news 1 icon i at 17 + 2 (i - 1), news 2 icon i at 18 + 2 (i - 1)
 };
 
-// Tahoma at `pixels` where it is installed, else DejaVu Sans at the same pixel size.
+// Tahoma at `pixels` where it is installed, else DejaVu Sans Condensed (or DejaVu Sans) at the same size.
 QFont frm_font(int pixels, bool bold = false, bool italic = false);
 // Windows-1252 text to a QString, CR LF as line breaks.
 QString frm_text(const std::string& cp1252);

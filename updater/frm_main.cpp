@@ -27,8 +27,12 @@ TFRM_Main* s_main_window = nullptr; // owner of the message boxes
 } // namespace
 
 QFont frm_font(int pixels, bool bold, bool italic) {
-    static const QString family =
-        QFontDatabase::hasFamily("Tahoma") ? QStringLiteral("Tahoma") : QStringLiteral("DejaVu Sans");
+    // No metric-compatible Tahoma is packaged; DejaVu Sans Condensed comes closest in width, so the
+    // fixed-size labels keep their texts.
+    static const QString family = QFontDatabase::hasFamily("Tahoma") ? QStringLiteral("Tahoma")
+                                  : QFontDatabase::hasFamily("DejaVu Sans Condensed")
+                                      ? QStringLiteral("DejaVu Sans Condensed")
+                                      : QStringLiteral("DejaVu Sans");
     QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(bold);

@@ -7,7 +7,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace {
 
@@ -59,6 +61,8 @@ TFRM_Options::TFRM_Options(QWidget* owner) : QDialog(owner) {
     setFixedSize(321, 377);
     setFont(frm_font(11));
     setModal(true);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     QGroupBox* graphic = options_group(this, "  Options graphiques  ", 8, 8, 305, 129, true);
     RDG_Mode = options_radio_group(graphic, "  Mode d'affichage :  ", 16, 24, "Fen\xEAtr\xE9",
