@@ -9,6 +9,7 @@
 #include "client/core/client.h"
 #include "client/core/form.h"
 #include "client/harness/harness.h"
+#include "client/resources/resources.h"
 #include "client/ui/animations.h"
 #include "client/ui/controls.h"
 #include "client/ui/objects.h"
@@ -549,6 +550,41 @@ TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
     EXPECT_EQ(a.frame, 0);
     EXPECT_TRUE(a.playing);
     userinterface_free(a);
+}
+
+// The nine animations of entries 7-15: their identifiers, and every frame lying on drawn art of
+// the texture that shows it (the skin, or game sheet 1 for the board effects).
+TEST_F(WidgetsTest, AnimationEntriesPointAtDrawnFrames) {
+    for (int32_t id = 1001; id <= 1009; id++) {
+        SCOPED_TRACE(id);
+        int32_t slot = animation_load(id - 994, id);
+        ASSERT_GE(slot, 0);
+        s_animation_header h{};
+        ASSERT_TRUE(animation_header(slot, h));
+        EXPECT_EQ(h.id, id);
+        ASSERT_GE(h.frame_count, 2);
+        bool board = id == 1007 || id == 1009;
+        for (int32_t tex : board ? std::vector<int32_t>{27} : std::vector<int32_t>{3, 4}) {
+            packager_memory mem{};
+            ASSERT_TRUE(resources_read_entry(resources_texture_entry(tex), mem));
+            const uint8_t* px = static_cast<const uint8_t*>(mem.data);
+            ASSERT_EQ(*reinterpret_cast<const uint32_t*>(px), 512u);
+            for (int32_t n = 0; n < h.frame_count; n++) {
+                s_animation_frame f{};
+                ASSERT_TRUE(animation_frame(slot, n, f));
+                ASSERT_LE(f.u + h.width, 512);
+                ASSERT_LE(f.v + h.height, 512);
+                int opaque = 0;
+                for (int32_t y = f.v; y < f.v + h.height; y++)
+                    for (int32_t x = f.u; x < f.u + h.width; x++)
+                        opaque += px[8 + 4 * (size_t(y) * 512 + size_t(x)) + 3] > 64;
+                EXPECT_GT(opaque, 12) << "frame " << n << " on texture " << tex;
+            }
+            packager_free_in_memory(&mem);
+        }
+        animation_free(id);
+        EXPECT_FALSE(animation_header(slot, h));
+    }
 }
 
 TEST_F(WidgetsTest, SimpleKinds) {

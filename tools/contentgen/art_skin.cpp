@@ -505,6 +505,146 @@ int pointer_frame_x(int i) {
 }
 constexpr int POINTER_Y = 1;
 
+// The small animations in the skin's free corners: (x, y) of every frame, frame size, and the
+// frame each place shows (an animation may show a frame twice, as the selection pulse does).
+struct skin_strip {
+    uint32_t id;
+    int w, h;
+    std::vector<std::pair<int32_t, int32_t>> places;
+};
+std::vector<skin_strip> skin_strips() {
+    std::vector<skin_strip> s;
+    skin_strip sparkle{1002, 20, 20, {}}, spinner{1003, 20, 20, {}}, ring{1004, 38, 38, {}};
+    skin_strip letter{1005, 20, 20, {}}, arrow{1006, 30, 20, {}}, pulse{1008, 38, 38, {}};
+    for (int i = 0; i < 6; ++i) sparkle.places.push_back({124 + 21 * i, 473});
+    for (int i = 0; i < 8; ++i) spinner.places.push_back({254 + 21 * i, 473});
+    for (int i = 0; i < 5; ++i) ring.places.push_back({1 + 42 * i, 48});
+    letter.places = {{424, 473}, {445, 473}};
+    arrow.places = {{287, 2}, {318, 2}, {287, 23}, {318, 23}};
+    for (int i : {0, 1, 2, 3, 4, 3, 2, 1}) pulse.places.push_back(ring.places[size_t(i)]);
+    for (auto* a : {&sparkle, &spinner, &ring, &letter, &arrow, &pulse}) s.push_back(*a);
+    return s;
+}
+
+// 1002: a four-pointed sparkle that grows, turns and fades.
+void sparkle_frame(cairo_t* cr, const skin_theme& t, double x, double y, int f) {
+    static const double size[6] = {5, 6.5, 8, 9.5, 7.5, 5.5};
+    static const double glow[6] = {0.5, 0.65, 0.85, 1.0, 0.8, 0.6};
+    const double cx = x + 10, cy = y + 10;
+    cairo_pattern_t* halo = cairo_pattern_create_radial(cx, cy, 0, cx, cy, 9.5);
+    add_stop(halo, 0, 0xFFF4C8, 0.55 * glow[f]);
+    add_stop(halo, 1, t.accent, 0);
+    cairo_set_source(cr, halo);
+    cairo_arc(cr, cx, cy, 9.5, 0, 6.2832);
+    cairo_fill(cr);
+    cairo_pattern_destroy(halo);
+    path_star(cr, cx, cy, size[f], size[f] * 0.28, 4, f * 0.2);
+    set_hex(cr, hex_mix(t.accent, 0xFFFFFF, 0.5), glow[f]);
+    cairo_fill(cr);
+}
+
+// 1003: eight dots in a ring, the bright one going round.
+void spinner_frame(cairo_t* cr, const skin_theme& t, double x, double y, int f) {
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * 3.14159265 / 4 - 3.14159265 / 2;
+        const int age = (f - k + 8) % 8;
+        cairo_arc(cr, x + 10 + 7 * std::cos(a), y + 10 + 7 * std::sin(a), age == 0 ? 2.3 : 1.8, 0, 6.2832);
+        set_hex(cr, age == 0 ? 0xFFF4C8 : t.accent, std::max(0.2, 1.0 - age * 0.12));
+        cairo_fill(cr);
+    }
+}
+
+// 1004: a golden ring that swells and glows (the turn mark); 1008 plays it back and forth.
+void ring_frame(cairo_t* cr, const skin_theme& t, double x, double y, int f) {
+    const double cx = x + 19, cy = y + 19, r = 11 + 1.6 * f;
+    cairo_pattern_t* halo = cairo_pattern_create_radial(cx, cy, r - 4, cx, cy, r + 5);
+    add_stop(halo, 0, t.accent, 0);
+    add_stop(halo, 0.5, t.accent, 0.25 + 0.1 * f);
+    add_stop(halo, 1, t.accent, 0);
+    cairo_set_source(cr, halo);
+    cairo_arc(cr, cx, cy, r + 5, 0, 6.2832);
+    cairo_fill(cr);
+    cairo_pattern_destroy(halo);
+    cairo_arc(cr, cx, cy, r, 0, 6.2832);
+    set_hex(cr, 0x1A1008, 0.8);
+    cairo_set_line_width(cr, 3.5);
+    cairo_stroke_preserve(cr);
+    set_hex(cr, hex_mix(t.accent, 0xFFFFFF, 0.1 * f));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * 3.14159265 / 2 + f * 0.15;
+        path_star(cr, cx + r * std::cos(a), cy + r * std::sin(a), 2.6, 0.9, 4, 0);
+        set_hex(cr, 0xFFF4C8);
+        cairo_fill(cr);
+    }
+}
+
+// 1005: a sealed letter whose seal lights up (a message waits).
+void letter_frame(cairo_t* cr, const skin_theme& t, double x, double y, int f) {
+    path_round_rect(cr, x + 2.5, y + 5.5, 15, 11, 1.5);
+    fill_stroke(cr, f ? 0xF4ECD4 : 0xD8CCAA, 0x3A2A14);
+    cairo_move_to(cr, x + 2.5, y + 6);
+    cairo_line_to(cr, x + 10, y + 12);
+    cairo_line_to(cr, x + 17.5, y + 6);
+    set_hex(cr, 0x3A2A14);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    if (f) {
+        cairo_pattern_t* halo = cairo_pattern_create_radial(x + 10, y + 12, 0, x + 10, y + 12, 7);
+        add_stop(halo, 0, t.accent, 0.8);
+        add_stop(halo, 1, t.accent, 0);
+        cairo_set_source(cr, halo);
+        cairo_arc(cr, x + 10, y + 12, 7, 0, 6.2832);
+        cairo_fill(cr);
+        cairo_pattern_destroy(halo);
+    }
+    cairo_arc(cr, x + 10, y + 12, 2.6, 0, 6.2832);
+    fill_stroke(cr, f ? 0xE83A2A : 0x8A2418, 0x3A1008);
+}
+
+// 1006: a down arrow that bobs (scroll down, more below).
+void arrow_frame(cairo_t* cr, const skin_theme& t, double x, double y, int f) {
+    static const double dy[4] = {0, 2, 4, 2};
+    const double cx = x + 15, top = y + 3 + dy[f];
+    cairo_move_to(cr, cx - 9, top);
+    cairo_line_to(cr, cx + 9, top);
+    cairo_line_to(cr, cx, top + 11);
+    cairo_close_path(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(cx, top, cx, top + 11);
+    add_stop(p, 0, 0xFFF4C8);
+    add_stop(p, 1, hex_scale(t.accent, 0.7));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    set_hex(cr, 0x1A1008);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void draw_skin_strips(cairo_t* cr, const skin_theme& t) {
+    for (const skin_strip& a : skin_strips()) {
+        if (a.id == 1008) continue; // shows the frames of 1004
+        for (size_t i = 0; i < a.places.size(); ++i) {
+            const double x = a.places[i].first, y = a.places[i].second;
+            cairo_save(cr);
+            cairo_rectangle(cr, x, y, a.w, a.h);
+            cairo_clip(cr);
+            const int f = int(i);
+            switch (a.id) {
+            case 1002: sparkle_frame(cr, t, x, y, f); break;
+            case 1003: spinner_frame(cr, t, x, y, f); break;
+            case 1004: ring_frame(cr, t, x, y, f); break;
+            case 1005: letter_frame(cr, t, x, y, f); break;
+            case 1006: arrow_frame(cr, t, x, y, f); break;
+            default: break;
+            }
+            cairo_restore(cr);
+        }
+    }
+}
+
 void draw_skin(cairo_t* cr, const skin_theme& t) {
     // ---- gauges
     auto gauge_frame = [&](double x, double y, double w) {
@@ -754,6 +894,7 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
     // ---- pointer animation frames
     for (int i = 0; i < POINTER_FRAMES; ++i)
         pointer_frame(cr, t, pointer_frame_x(i), POINTER_Y, i);
+    draw_skin_strips(cr, t);
 }
 
 // Bubble extras: title tab and the four tails, in the bubble's own colours.
@@ -886,13 +1027,21 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
 }
 
 bool skin_animation(uint32_t id, cg_animation& out) {
-    if (id != 1001) return false;
     out = {};
-    out.id = 1001;
-    out.width = POINTER_W;
-    out.height = POINTER_H;
-    out.extra = 0;
-    for (int i = 0; i < POINTER_FRAMES; ++i)
-        out.frames.push_back({pointer_frame_x(i), POINTER_Y});
-    return true;
+    out.id = id;
+    if (id == 1001) {
+        out.width = POINTER_W;
+        out.height = POINTER_H;
+        for (int i = 0; i < POINTER_FRAMES; ++i)
+            out.frames.push_back({pointer_frame_x(i), POINTER_Y});
+        return true;
+    }
+    for (const skin_strip& a : skin_strips()) {
+        if (a.id != id) continue;
+        out.width = uint32_t(a.w);
+        out.height = uint32_t(a.h);
+        out.frames = a.places;
+        return true;
+    }
+    return false;
 }

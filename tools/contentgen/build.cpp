@@ -146,6 +146,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 if (!art_skin(ctx, r[1], image)) return fail(error, l, "unknown skin theme");
             } else if (r[0] == "game_sheet" && r.size() == 2 && r[1] == "0") {
                 image = art_game_sheet(ctx);
+            } else if (r[0] == "game_sheet" && r.size() == 2 && r[1] == "1") {
+                image = art_effect_sheet(ctx);
             } else if (r[0] == "game_sheet" && r.size() == 2 && r[1] == "2") {
                 image = art_result_sheet(ctx);
             } else if (r[0] == "card_sheet" && r.size() == 2 && parse_int(r[1], 0, 4, k)) {
@@ -181,7 +183,7 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 entry.data = table_items(content);
             } else if (r[0] == "animation" && r.size() == 2 && parse_int(r[1], 1, 1000000, id)) {
                 cg_animation a;
-                if (!skin_animation(uint32_t(id), a))
+                if (!skin_animation(uint32_t(id), a) && !effect_animation(uint32_t(id), a))
                     return fail(error, l, "no frames drawn for this animation");
                 entry.data = animation_block(a);
             } else {

@@ -177,6 +177,9 @@ struct cg_animation {
 std::vector<uint8_t> animation_block(const cg_animation& animation);
 // Animations whose frames the skins carry (same place in both themes).
 bool skin_animation(uint32_t id, cg_animation& out);
+// Game sheet 1 (texture recipe "game_sheet 1") and the board effect animations it carries.
+cg_image art_effect_sheet(const cg_art_context& ctx);
+bool effect_animation(uint32_t id, cg_animation& out);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Catalogue and archive
