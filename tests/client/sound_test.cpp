@@ -269,6 +269,27 @@ TEST_F(SoundTest, EffectsFromFortyOnAreNeverPlayed) {
     EXPECT_NE(s_sounds.effects[39].channel.index, first.index);
 }
 
+TEST_F(SoundTest, WhenAllThirtyTwoVoicesAreBusyTheOldestGivesWay) {
+    start();
+    fmod_sound* longest = s_sounds.effects[10].sound; // over a second and a half
+    std::vector<fmod_channel> voices;
+    for (int i = 0; i < 33; i++) {
+        fmod_channel c;
+        ASSERT_EQ(fmod_system_play_sound(s_sounds.sound_system, FMOD_CHANNEL_FREE, longest, false, &c),
+                  FMOD_OK);
+        fmod_system_update(s_sounds.sound_system);
+        voices.push_back(c);
+    }
+    bool playing = true;
+    EXPECT_EQ(fmod_channel_is_playing(s_sounds.sound_system, voices[0], &playing), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(voices[32].index, voices[0].index);
+    for (int i = 1; i < 33; i++) {
+        EXPECT_EQ(fmod_channel_is_playing(s_sounds.sound_system, voices[size_t(i)], &playing), FMOD_OK);
+        EXPECT_TRUE(playing) << "voice " << i;
+    }
+}
+
 TEST_F(SoundTest, WithTheFocusSwitchOffNothingIsHeardWhileTheWindowIsInactive) {
     options_set(OPTIONS_FOCUS_SOUND, 1); // sound follows the window's focus
     ASSERT_TRUE(window_create(false, "VLMCLIENT", "Velmora Online", 640, 480, false, nullptr, nullptr));
