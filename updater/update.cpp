@@ -354,6 +354,9 @@ void update_download_patchs(const update_progress& progress) {
     for (const s_patch& patch : update.patchs) {
         if (patch.number <= update.installed_version) continue;
         const std::string path = update_cache_dir() + patch.file;
+        // A failed download keeps an older file: leftovers of an interrupted run must not stand in.
+        utils_delete_file(path);
+        utils_delete_file(path + ".sig");
         update_download(patch.url, path, ++item, progress, count);
         update_download(patch.url + ".sig", path + ".sig", 0, nullptr, 0);
     }
