@@ -114,8 +114,10 @@ void grid_proc(uint8_t group, uint8_t code, int32_t cell, intptr_t, int32_t coun
 
 void keys_proc(uint8_t kind, uint8_t code, int32_t param, bool& result, intptr_t) {
     result = false;
-    if (kind == CONTROL_FUNCTION && code == CONTROL_PRESS && (param == 1 || param == 2))
-        gallery_set_page(param - 1);
+    if (kind != CONTROL_FUNCTION || code != CONTROL_PRESS) return;
+    if (param == 1 || param == 2) gallery_set_page(param - 1);
+    // F3 exchanges the skin for the other colour mood, as the options menu does.
+    if (param == 3) userinterface_change_skin(!userinterface_resources().skin_first);
 }
 
 intptr_t kind_user(int32_t kind) {
@@ -227,8 +229,8 @@ void create_page2() {
     for (int32_t i = 0; i < 6; i++)
         userinterface_list_add(g.list, i);
 
-    frame(g.menu_frame, UI_FRAME_TITLED, 318, 356, 150, 110, "Menu");
-    userinterface_menu_create(g.menu, 346, 376, 6, 20, 3, menu_proc, 0);
+    frame(g.menu_frame, UI_FRAME_TITLED, 472, 342, 152, 104, "Menu");
+    userinterface_menu_create(g.menu, 496, 358, 6, 20, 3, menu_proc, 0);
     static const char* const items[] = {"Cartes", "Discuter", "Infos",
                                         "\xC9"
                                         "changer",
@@ -282,6 +284,8 @@ void show_page() {
 
 void create() {
     s_gallery_state& g = s_gallery;
+    g.page = 0;
+    g.last = {};
     controls_create_group(GALLERY_GROUP);
     sgroup_create(GALLERY_GROUP);
     sgroup_add(GALLERY_GROUP, GALLERY_GROUP);
@@ -302,7 +306,7 @@ void create() {
     userinterface_textbutton_create(g.page_button[1], "Page 2 \xBB", 556, 452, UI_FONT_BOLD, GOLD, GOLD_HOVER,
                                     GOLD_PRESSED, GREY, element_proc, 1001);
     userinterface_label_create(g.status, 16, 454, 440, 14, UI_FONT_SMALL);
-    g.status_text = "Galerie des \xE9l\xE9ments d'interface (F1, F2 : pages)";
+    g.status_text = "Galerie des \xE9l\xE9ments d'interface (F1, F2 : pages, F3 : habillage)";
     userinterface_label_set_text(g.status, g.status_text);
     userinterface_label_set_colour(g.status, 0xE8E0D0);
     controls_create_key_target(GALLERY_GROUP, keys_proc, 0, g.keys);

@@ -1,6 +1,6 @@
 // Widget gallery: a scene that shows every element kind of the widget set in its states, on two
-// pages (F1, F2 or the page buttons). Not reachable from the player's menus; the test harness and
-// `vlm_demo --gallery` open it to look at the skin and to check the golden pictures.
+// pages (F1, F2 or the page buttons), in either skin (F3). Not reachable from the player's menus; the test
+// harness and `vlm_demo --gallery` open it to look at the skin and to check the golden pictures.
 #pragma once
 
 #include <cstdint>

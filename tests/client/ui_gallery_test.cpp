@@ -51,6 +51,13 @@ TEST_F(GalleryTest, PagesMatchTheirGoldens) {
     expect_golden("ui_gallery_page2.png");
 }
 
+TEST_F(GalleryTest, TheOtherSkinMatchesItsGolden) {
+    harness_key(SDLK_F3); // the skin is exchanged at run time
+    harness_step(10);
+    EXPECT_FALSE(userinterface_resources().skin_first);
+    expect_golden("ui_gallery_page1_classique.png");
+}
+
 TEST_F(GalleryTest, InputReachesTheElements) {
     click(566, 458); // "Page 2"
     EXPECT_EQ(gallery_page(), 1);
