@@ -516,13 +516,18 @@ std::vector<skin_strip> skin_strips() {
     std::vector<skin_strip> s;
     skin_strip sparkle{1002, 20, 20, {}}, spinner{1003, 20, 20, {}}, ring{1004, 38, 38, {}};
     skin_strip letter{1005, 20, 20, {}}, arrow{1006, 30, 20, {}}, pulse{1008, 38, 38, {}};
-    for (int i = 0; i < 6; ++i) sparkle.places.push_back({124 + 21 * i, 473});
-    for (int i = 0; i < 8; ++i) spinner.places.push_back({254 + 21 * i, 473});
-    for (int i = 0; i < 5; ++i) ring.places.push_back({1 + 42 * i, 48});
+    for (int i = 0; i < 6; ++i)
+        sparkle.places.push_back({124 + 21 * i, 473});
+    for (int i = 0; i < 8; ++i)
+        spinner.places.push_back({254 + 21 * i, 473});
+    for (int i = 0; i < 5; ++i)
+        ring.places.push_back({1 + 42 * i, 48});
     letter.places = {{424, 473}, {445, 473}};
     arrow.places = {{287, 2}, {318, 2}, {287, 23}, {318, 23}};
-    for (int i : {0, 1, 2, 3, 4, 3, 2, 1}) pulse.places.push_back(ring.places[size_t(i)]);
-    for (auto* a : {&sparkle, &spinner, &ring, &letter, &arrow, &pulse}) s.push_back(*a);
+    for (int i : {0, 1, 2, 3, 4, 3, 2, 1})
+        pulse.places.push_back(ring.places[size_t(i)]);
+    for (auto* a : {&sparkle, &spinner, &ring, &letter, &arrow, &pulse})
+        s.push_back(*a);
     return s;
 }
 
@@ -633,12 +638,23 @@ void draw_skin_strips(cairo_t* cr, const skin_theme& t) {
             cairo_clip(cr);
             const int f = int(i);
             switch (a.id) {
-            case 1002: sparkle_frame(cr, t, x, y, f); break;
-            case 1003: spinner_frame(cr, t, x, y, f); break;
-            case 1004: ring_frame(cr, t, x, y, f); break;
-            case 1005: letter_frame(cr, t, x, y, f); break;
-            case 1006: arrow_frame(cr, t, x, y, f); break;
-            default: break;
+            case 1002:
+                sparkle_frame(cr, t, x, y, f);
+                break;
+            case 1003:
+                spinner_frame(cr, t, x, y, f);
+                break;
+            case 1004:
+                ring_frame(cr, t, x, y, f);
+                break;
+            case 1005:
+                letter_frame(cr, t, x, y, f);
+                break;
+            case 1006:
+                arrow_frame(cr, t, x, y, f);
+                break;
+            default:
+                break;
             }
             cairo_restore(cr);
         }
