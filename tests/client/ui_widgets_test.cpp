@@ -103,6 +103,30 @@ TEST_F(WidgetsTest, SharedResources) {
     EXPECT_EQ(userinterface_skin(), r.skin) << "the skin changes in place";
 }
 
+// Start-up made the screens' super-groups and installed the controls' input handler in the window.
+TEST_F(WidgetsTest, StartUpMadeTheScreensSuperGroups) {
+    struct Case {
+        int group, sgroup;
+    } cases[] = {{100, 100}, {200, 200}, {300, 300}, {314, 310}, {324, 320}, {339, 330}, {342, 340}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        layer_push(c.group, 1);
+        ASSERT_FALSE(controls_layers().empty());
+        EXPECT_EQ(controls_layers().back().sgroup, c.sgroup);
+        layer_pop(c.group);
+        EXPECT_FALSE(controls_layers().back().alive);
+    }
+    size_t before = controls_layers().size();
+    layer_push(335, 1); // in no super-group
+    EXPECT_EQ(controls_layers().size(), before);
+    harness_mouse_move(123, 45);
+    harness_step(1);
+    int32_t x, y;
+    controls_mouse_position(x, y);
+    EXPECT_EQ(x, 123);
+    EXPECT_EQ(y, 45);
+}
+
 TEST_F(WidgetsTest, ImageButtonStatesAndEvents) {
     c_userinterface_imagebutton b;
     userinterface_imagebutton_create(b, 100, 100, 70, 25, userinterface_skin(), 124, 201, 124, 228, 124, 255,
