@@ -105,7 +105,10 @@ void harness_mouse_move(int x, int y)
 
 void harness_click(int x, int y, bool right)
 {
+    // A control takes one action a frame, so the pointer arrives, then presses, then releases, a
+    // frame apart, as a player's hand would.
     harness_mouse_move(x, y);
+    harness_step(1);
     SDL_Event e = {};
     e.button.windowID = SDL_GetWindowID(window_handle());
     e.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
@@ -113,6 +116,7 @@ void harness_click(int x, int y, bool right)
     e.button.y = y;
     e.type = SDL_MOUSEBUTTONDOWN;
     harness_push(e);
+    harness_step(1);
     e.type = SDL_MOUSEBUTTONUP;
     harness_push(e);
 }

@@ -28,6 +28,8 @@ void harness_stop();
 // Input, delivered at the next step.
 void harness_push(const SDL_Event& event);
 void harness_mouse_move(int x, int y);
+// Moves the pointer and steps a frame, presses and steps a frame, then releases (delivered at the
+// next step): a control takes one action a frame.
 void harness_click(int x, int y, bool right = false);
 void harness_key(SDL_Keycode key, Uint16 mod = 0);
 void harness_text(const char* utf8);
