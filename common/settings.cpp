@@ -136,6 +136,7 @@ uint32_t settings_archive_key() {
 std::string settings_scramble_key() {
     std::string key = settings_get("game", "scramble_key");
     bool hex = key.size() == 20;
-    for (char c : key) hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    for (char c : key)
+        hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
     return hex ? key : SETTINGS_DEFAULT_SCRAMBLE_KEY;
 }

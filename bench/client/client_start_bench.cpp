@@ -10,8 +10,7 @@
 namespace {
 
 // Resident set size of this process in KiB, from /proc.
-long rss_kib()
-{
+long rss_kib() {
     std::ifstream status("/proc/self/status");
     std::string key;
     long value = 0;
@@ -25,8 +24,7 @@ long rss_kib()
     return 0;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state)
-{
+void BM_StartupToFirstFrame(benchmark::State& state) {
     long rss = 0;
     for (auto _ : state) {
         if (!harness_start(VLM_BENCH_GAME_DIR)) {

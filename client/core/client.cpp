@@ -24,7 +24,7 @@ namespace {
 
 struct s_client_state {
     bool (*may_quit)();
-    bool locked;        // holds the single-instance lock
+    bool locked; // holds the single-instance lock
     bool archive_open;
 };
 
@@ -32,17 +32,19 @@ s_client_state s_client;
 
 } // namespace
 
-void client_set_quit_guard(bool (*may_quit)()) { s_client.may_quit = may_quit; }
+void client_set_quit_guard(bool (*may_quit)()) {
+    s_client.may_quit = may_quit;
+}
 
-void client_on_paint()
-{
+void client_on_paint() {
     if (client_running) scenes_render();
 }
 
-void client_on_close(bool& allow) { allow = !s_client.may_quit || s_client.may_quit(); }
+void client_on_close(bool& allow) {
+    allow = !s_client.may_quit || s_client.may_quit();
+}
 
-bool client_startup(int argc, char** argv)
-{
+bool client_startup(int argc, char** argv) {
     utils_set_command_line(argc, argv);
     settings_load(utils_app_dir() + "Velmora.ini");
 
@@ -66,8 +68,8 @@ bool client_startup(int argc, char** argv)
     bool cpu_saving = full_screen ? false : options_get(OPTIONS_CPU_SAVING);
     if (!window_create(full_screen, "VLMCLIENT", CLIENT_TITLE, 640, 480, cpu_saving, client_on_paint,
                        client_on_close)) {
-        utils_show_error(CLIENT_TITLE, "Erreur système", std::string("Impossible de créer la fenêtre : ") +
-                                                              SDL_GetError());
+        utils_show_error(CLIENT_TITLE, "Erreur système",
+                         std::string("Impossible de créer la fenêtre : ") + SDL_GetError());
         client_shutdown();
         return false;
     }
@@ -77,7 +79,8 @@ bool client_startup(int argc, char** argv)
     s_graphics.device = graphic_device_create();
     s_graphics.textures = graphic_textures_create();
     s_graphics.renderer = graphic_renderer2D_create();
-    graphic_init(full_screen ? 1 : 0, s_graphics.device, window_handle(), options_get(OPTIONS_TEXTURES_32BIT) ? 2 : 1);
+    graphic_init(full_screen ? 1 : 0, s_graphics.device, window_handle(),
+                 options_get(OPTIONS_TEXTURES_32BIT) ? 2 : 1);
     graphic_textures_init(s_graphics.textures, s_graphics.device);
     graphic_renderer2D_init(s_graphics.renderer, s_graphics.device, s_graphics.textures);
     graphic_renderer2D_construct(s_graphics.renderer, 2000, 3000);
@@ -101,14 +104,13 @@ bool client_startup(int argc, char** argv)
     return true;
 }
 
-void client_loop()
-{
-    while (window_pump_message()) scenes_frame();
+void client_loop() {
+    while (window_pump_message())
+        scenes_frame();
 }
 
 // Undoes client_startup in its fixed order; safe after a start-up that stopped half-way.
-void client_shutdown()
-{
+void client_shutdown() {
     client_running = false;
     scenes_shutdown();
     // (widgets, objects, controls, network, then sound shut down here, in that order)
@@ -140,8 +142,7 @@ void client_shutdown()
     s_client.locked = false;
 }
 
-int client_main(int argc, char** argv)
-{
+int client_main(int argc, char** argv) {
     if (!client_startup(argc, argv)) return 0;
     client_loop();
     client_shutdown();

@@ -20,8 +20,8 @@ struct s_form_state {
     bool full_screen;
     bool cpu_saving;
     bool close_forced;
-    bool quit_posted; // close accepted: the next pump reports the end of the loop
-    bool minimised;   // from the window's own events; some drivers keep no flag
+    bool quit_posted;        // close accepted: the next pump reports the end of the loop
+    bool minimised;          // from the window's own events; some drivers keep no flag
     int x, y, width, height; // outer position and size, screen pixels
     window_paint_proc on_paint;
     window_close_proc on_close;
@@ -30,11 +30,10 @@ struct s_form_state {
     s_window_desktop desktop;
 };
 
-s_form_state s_form = {nullptr, {}, false, false, false, false, false, 0, 0, 0, 0, nullptr, nullptr, input_nothing,
-                       false, {}};
+s_form_state s_form = {nullptr, {}, false, false,   false,   false,         false, 0,
+                       0,       0,  0,     nullptr, nullptr, input_nothing, false, {}};
 
-s_window_desktop current_desktop()
-{
+s_window_desktop current_desktop() {
     if (s_form.desktop_overridden) return s_form.desktop;
     s_window_desktop d = {};
     SDL_DisplayMode mode;
@@ -49,8 +48,7 @@ s_window_desktop current_desktop()
 
 // A close request: ask the client unless forced; on acceptance hide the window and end the loop.
 // The window itself stays until window_destroy, after the renderer that draws into it is gone.
-void handle_close_request(bool forced)
-{
+void handle_close_request(bool forced) {
     bool allow = true;
     if (!forced && !s_form.close_forced && s_form.on_close) s_form.on_close(allow);
     if (!allow) return;
@@ -58,10 +56,11 @@ void handle_close_request(bool forced)
     s_form.quit_posted = true;
 }
 
-void send_char(uint8_t c) { s_form.input(INPUT_KIND_KEYBOARD, INPUT_CHAR, c, 0); }
+void send_char(uint8_t c) {
+    s_form.input(INPUT_KIND_KEYBOARD, INPUT_CHAR, c, 0);
+}
 
-void handle_key_down(const SDL_KeyboardEvent& key)
-{
+void handle_key_down(const SDL_KeyboardEvent& key) {
     SDL_Keycode sym = key.keysym.sym;
     Uint16 mod = key.keysym.mod;
     if (sym >= SDLK_F1 && sym <= SDLK_F6) {
@@ -69,36 +68,64 @@ void handle_key_down(const SDL_KeyboardEvent& key)
         return;
     }
     switch (sym) {
-    case SDLK_LEFT: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_LEFT, 0); return;
-    case SDLK_RIGHT: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_RIGHT, 0); return;
-    case SDLK_UP: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_UP, 0); return;
-    case SDLK_DOWN: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_DOWN, 0); return;
-    case SDLK_HOME: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_HOME, 0); return;
-    case SDLK_END: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_END, 0); return;
-    case SDLK_DELETE: s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_DELETE, 0); return;
+    case SDLK_LEFT:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_LEFT, 0);
+        return;
+    case SDLK_RIGHT:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_RIGHT, 0);
+        return;
+    case SDLK_UP:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_UP, 0);
+        return;
+    case SDLK_DOWN:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_DOWN, 0);
+        return;
+    case SDLK_HOME:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_HOME, 0);
+        return;
+    case SDLK_END:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_END, 0);
+        return;
+    case SDLK_DELETE:
+        s_form.input(INPUT_KIND_KEYBOARD, INPUT_SPECIAL_KEY, INPUT_KEY_DELETE, 0);
+        return;
     // Keys that the system's translation turns into control characters.
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: send_char(13); return;
-    case SDLK_BACKSPACE: send_char(8); return;
-    case SDLK_TAB: send_char(9); return;
-    case SDLK_ESCAPE: send_char(27); return;
-    default: break;
+    case SDLK_KP_ENTER:
+        send_char(13);
+        return;
+    case SDLK_BACKSPACE:
+        send_char(8);
+        return;
+    case SDLK_TAB:
+        send_char(9);
+        return;
+    case SDLK_ESCAPE:
+        send_char(27);
+        return;
+    default:
+        break;
     }
     // Ctrl+letter gives its control code; with Alt held it is AltGr, whose text comes as text input.
     if ((mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_MODE)) && sym >= SDLK_a && sym <= SDLK_z)
         send_char(uint8_t(sym - SDLK_a + 1));
 }
 
-void handle_event(const SDL_Event& e)
-{
+void handle_event(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: handle_close_request(true); break; // the system ends the session: no question
+    case SDL_QUIT:
+        handle_close_request(true);
+        break; // the system ends the session: no question
     case SDL_WINDOWEVENT:
         if (!s_form.window || e.window.windowID != SDL_GetWindowID(s_form.window)) break;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) handle_close_request(false);
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && s_form.on_paint) s_form.on_paint();
-        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) s_form.minimised = true;
-        else if (e.window.event == SDL_WINDOWEVENT_RESTORED) s_form.minimised = false;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            handle_close_request(false);
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && s_form.on_paint)
+            s_form.on_paint();
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            s_form.minimised = true;
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+            s_form.minimised = false;
         break;
     case SDL_MOUSEMOTION:
         s_form.input(INPUT_KIND_MOUSE, INPUT_MOUSE_MOVE, e.motion.x, e.motion.y);
@@ -109,8 +136,8 @@ void handle_event(const SDL_Event& e)
                          : e.button.button == SDL_BUTTON_RIGHT ? INPUT_BUTTON_RIGHT
                                                                : 0;
         if (!button) break;
-        s_form.input(INPUT_KIND_MOUSE, e.type == SDL_MOUSEBUTTONDOWN ? INPUT_MOUSE_DOWN : INPUT_MOUSE_UP, button,
-                     0);
+        s_form.input(INPUT_KIND_MOUSE, e.type == SDL_MOUSEBUTTONDOWN ? INPUT_MOUSE_DOWN : INPUT_MOUSE_UP,
+                     button, 0);
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -120,22 +147,24 @@ void handle_event(const SDL_Event& e)
         s_form.input(INPUT_KIND_MOUSE, INPUT_MOUSE_WHEEL, notches, 0);
         break;
     }
-    case SDL_KEYDOWN: handle_key_down(e.key); break;
+    case SDL_KEYDOWN:
+        handle_key_down(e.key);
+        break;
     case SDL_TEXTINPUT: {
         std::string text = utf8_to_cp1252(e.text.text);
         for (unsigned char c : text)
             if (c >= 32) send_char(c);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
 bool window_create(bool full_screen, const std::string& class_name, const std::string& title, int width,
-                   int height, bool cpu_saving, window_paint_proc on_paint, window_close_proc on_close)
-{
+                   int height, bool cpu_saving, window_paint_proc on_paint, window_close_proc on_close) {
     s_form.class_name = class_name;
     s_form.on_paint = on_paint;
     s_form.on_close = on_close;
@@ -180,16 +209,14 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
     return true;
 }
 
-void window_destroy()
-{
+void window_destroy() {
     SDL_ShowCursor(SDL_DISABLE);
     if (s_form.window) SDL_DestroyWindow(s_form.window);
     s_form.window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool window_pump_message()
-{
+bool window_pump_message() {
     if (s_form.quit_posted) return false;
     SDL_Event e;
     if (SDL_PollEvent(&e)) {
@@ -200,8 +227,7 @@ bool window_pump_message()
     return true;
 }
 
-void window_close(bool force)
-{
+void window_close(bool force) {
     s_form.close_forced = force;
     if (!s_form.window) return;
     SDL_Event e = {};
@@ -211,25 +237,26 @@ void window_close(bool force)
     SDL_PushEvent(&e);
 }
 
-void window_set_input_handler(input_proc proc) { s_form.input = proc ? proc : input_nothing; }
+void window_set_input_handler(input_proc proc) {
+    s_form.input = proc ? proc : input_nothing;
+}
 
-SDL_Window* window_handle() { return s_form.window; }
+SDL_Window* window_handle() {
+    return s_form.window;
+}
 
-bool window_is_shown()
-{
+bool window_is_shown() {
     return s_form.window && !s_form.minimised && !(SDL_GetWindowFlags(s_form.window) & SDL_WINDOW_MINIMIZED);
 }
 
-void window_clipboard_text(std::string& text)
-{
+void window_clipboard_text(std::string& text) {
     if (!SDL_HasClipboardText()) return;
     char* utf8 = SDL_GetClipboardText();
     text = utf8 ? utf8_to_cp1252(utf8) : std::string();
     SDL_free(utf8);
 }
 
-bool window_move(int dx, int dy)
-{
+bool window_move(int dx, int dy) {
     if (s_form.full_screen || !s_form.window) return false;
     s_window_desktop d = current_desktop();
     if (d.cursor_x < s_form.x || d.cursor_x > s_form.x + s_form.width || d.cursor_y < s_form.y ||
@@ -239,30 +266,31 @@ bool window_move(int dx, int dy)
     int x = s_form.x + dx, y = s_form.y + dy;
     bool clamped = false;
     // Never further than 40 pixels from fully off-screen; snap back to a 50-pixel margin.
-    if (x > d.screen_width - 40) x = d.screen_width - 50, clamped = true;
-    else if (x < -(s_form.width - 40)) x = -(s_form.width - 50), clamped = true;
-    if (y > d.screen_height - 40) y = d.screen_height - 50, clamped = true;
-    else if (y < -(s_form.height - 40)) y = -(s_form.height - 50), clamped = true;
+    if (x > d.screen_width - 40)
+        x = d.screen_width - 50, clamped = true;
+    else if (x < -(s_form.width - 40))
+        x = -(s_form.width - 50), clamped = true;
+    if (y > d.screen_height - 40)
+        y = d.screen_height - 50, clamped = true;
+    else if (y < -(s_form.height - 40))
+        y = -(s_form.height - 50), clamped = true;
     s_form.x = x;
     s_form.y = y;
     SDL_SetWindowPosition(s_form.window, x, y);
     return !clamped;
 }
 
-void window_set_desktop_override(const s_window_desktop* desktop)
-{
+void window_set_desktop_override(const s_window_desktop* desktop) {
     s_form.desktop_overridden = desktop != nullptr;
     if (desktop) s_form.desktop = *desktop;
 }
 
-void window_position(int& x, int& y)
-{
+void window_position(int& x, int& y) {
     x = s_form.x;
     y = s_form.y;
 }
 
-void window_draw_splash()
-{
+void window_draw_splash() {
     if (!s_form.window) return;
     packager_memory mem = {};
     if (!resources_read_entry(resources_texture_entry(0), mem)) return;
@@ -273,8 +301,8 @@ void window_draw_splash()
     }
     // Only a block whose size matches its header is shown.
     if (w && h && w <= 4096 && h <= 4096 && mem.size == 8 + 4ull * w * h) {
-        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<uint8_t*>(mem.data) + 8, int(w),
-                                                                  int(h), 32, int(4 * w), SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            static_cast<uint8_t*>(mem.data) + 8, int(w), int(h), 32, int(4 * w), SDL_PIXELFORMAT_ARGB8888);
         SDL_Surface* target = SDL_GetWindowSurface(s_form.window);
         if (picture && target) {
             SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
@@ -285,8 +313,10 @@ void window_draw_splash()
             int out_w = int(float(w) * scale), out_h = int(float(h) * scale);
             int ox = (target->w - out_w) / 2, oy = (target->h - out_h) / 2;
             SDL_Rect dst = {ox + int(scale), oy + int(scale), out_w - int(scale), out_h - int(scale)};
-            if (scale == 1.0f) SDL_BlitSurface(picture, &src, target, &dst);
-            else SDL_BlitScaled(picture, &src, target, &dst);
+            if (scale == 1.0f)
+                SDL_BlitSurface(picture, &src, target, &dst);
+            else
+                SDL_BlitScaled(picture, &src, target, &dst);
             SDL_UpdateWindowSurface(s_form.window);
         }
         SDL_FreeSurface(picture);

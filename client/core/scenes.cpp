@@ -18,20 +18,17 @@ struct s_scenes_state {
 
 s_scenes_state s_scenes;
 
-void send(uint8_t slot, uint8_t message)
-{
+void send(uint8_t slot, uint8_t message) {
     if (slot < SCENES_SLOTS && s_scenes.slots[slot].proc) s_scenes.slots[slot].proc(message);
 }
 
-bool current_is_active()
-{
+bool current_is_active() {
     uint8_t c = s_scenes.current_scene;
     return c < SCENES_SLOTS && s_scenes.slots[c].used && !s_scenes.slots[c].inactive;
 }
 
 // Leave message to the current scene unless it already left.
-void leave_current()
-{
+void leave_current() {
     uint8_t c = s_scenes.current_scene;
     if (c >= SCENES_SLOTS || s_scenes.slots[c].inactive) return;
     s_scenes.slots[c].inactive = true;
@@ -40,8 +37,7 @@ void leave_current()
 
 } // namespace
 
-void scenes_init()
-{
+void scenes_init() {
     // The services belong to their subsystems' lifetimes, not to the table's.
     void (*network_service)() = s_scenes.network_service;
     void (*sound_update)() = s_scenes.sound_update;
@@ -52,11 +48,14 @@ void scenes_init()
     s_scenes.device_lost = false;
 }
 
-void scenes_set_network_service(void (*service)()) { s_scenes.network_service = service; }
-void scenes_set_sound_update(void (*update)()) { s_scenes.sound_update = update; }
+void scenes_set_network_service(void (*service)()) {
+    s_scenes.network_service = service;
+}
+void scenes_set_sound_update(void (*update)()) {
+    s_scenes.sound_update = update;
+}
 
-uint8_t scenes_register(scene_proc proc)
-{
+uint8_t scenes_register(scene_proc proc) {
     for (int i = 0; i < SCENES_SLOTS; i++) {
         s_scene_slot& slot = s_scenes.slots[i];
         if (slot.used) continue;
@@ -69,8 +68,7 @@ uint8_t scenes_register(scene_proc proc)
     return SCENES_NONE;
 }
 
-void scenes_unregister(uint8_t slot)
-{
+void scenes_unregister(uint8_t slot) {
     if (slot >= SCENES_SLOTS || !s_scenes.slots[slot].used) return;
     s_scenes.slots[slot].used = false;
     if (slot == s_scenes.current_scene && !s_scenes.slots[slot].inactive) {
@@ -80,8 +78,7 @@ void scenes_unregister(uint8_t slot)
     send(slot, SCENE_DESTROY);
 }
 
-void scenes_switch(uint8_t slot, bool notify)
-{
+void scenes_switch(uint8_t slot, bool notify) {
     if (slot >= SCENES_SLOTS) return;
     uint8_t c = s_scenes.current_scene;
     if (notify && c != slot && current_is_active()) {
@@ -95,8 +92,7 @@ void scenes_switch(uint8_t slot, bool notify)
     }
 }
 
-void scenes_frame()
-{
+void scenes_frame() {
     if (!timer_frame_due()) return;
     if (s_scenes.network_service) s_scenes.network_service();
     uint8_t c = s_scenes.current_scene;
@@ -106,8 +102,7 @@ void scenes_frame()
     scenes_render();
 }
 
-void scenes_render()
-{
+void scenes_render() {
     if (!window_is_shown()) return;
     void* device = s_graphics.device;
     if (s_scenes.device_lost) {
@@ -135,8 +130,7 @@ void scenes_render()
     s_scenes.device_lost = !graphic_device_render(device);
 }
 
-void scenes_shutdown()
-{
+void scenes_shutdown() {
     if (current_is_active()) leave_current();
     for (int i = 0; i < SCENES_SLOTS; i++) {
         if (!s_scenes.slots[i].used) continue;
@@ -145,6 +139,12 @@ void scenes_shutdown()
     }
 }
 
-uint8_t scenes_current() { return s_scenes.current_scene; }
-const s_scene_slot& scenes_slot(uint8_t slot) { return s_scenes.slots[slot < SCENES_SLOTS ? slot : 0]; }
-bool scenes_device_lost() { return s_scenes.device_lost; }
+uint8_t scenes_current() {
+    return s_scenes.current_scene;
+}
+const s_scene_slot& scenes_slot(uint8_t slot) {
+    return s_scenes.slots[slot < SCENES_SLOTS ? slot : 0];
+}
+bool scenes_device_lost() {
+    return s_scenes.device_lost;
+}

@@ -26,7 +26,6 @@ struct s_scene_slot {
     bool inactive;
 };
 
-
 void scenes_init();
 uint8_t scenes_register(scene_proc proc);
 void scenes_unregister(uint8_t slot);

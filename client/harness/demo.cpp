@@ -12,8 +12,7 @@
 
 namespace {
 
-void usage()
-{
+void usage() {
     std::fprintf(stderr, "usage: vlm_demo --game DIR --out DIR [--seconds N] [--shots N] [--gallery]\n"
                          "Runs VLMClient from the game folder DIR headless for N seconds of game time\n"
                          "(default 5) and writes N screenshots (default 5) as PNG files into --out.\n"
@@ -22,19 +21,23 @@ void usage()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string game, out;
     int seconds = 5, shots = 5;
     bool gallery = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
-        if (a == "--game" && has_value) game = argv[++i];
-        else if (a == "--out" && has_value) out = argv[++i];
-        else if (a == "--seconds" && has_value) seconds = std::atoi(argv[++i]);
-        else if (a == "--shots" && has_value) shots = std::atoi(argv[++i]);
-        else if (a == "--gallery") gallery = true;
+        if (a == "--game" && has_value)
+            game = argv[++i];
+        else if (a == "--out" && has_value)
+            out = argv[++i];
+        else if (a == "--seconds" && has_value)
+            seconds = std::atoi(argv[++i]);
+        else if (a == "--shots" && has_value)
+            shots = std::atoi(argv[++i]);
+        else if (a == "--gallery")
+            gallery = true;
         else {
             usage();
             return 2;

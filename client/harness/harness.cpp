@@ -27,8 +27,7 @@ struct s_harness_state {
 };
 s_harness_state s_harness;
 
-void pump_pending()
-{
+void pump_pending() {
     // Every queued event, as a real window would deliver them between two frames.
     for (int i = 0; i < 10000; i++) {
         SDL_PumpEvents();
@@ -39,13 +38,12 @@ void pump_pending()
 
 } // namespace
 
-bool harness_start(const std::string& game_dir, const std::vector<std::string>& args)
-{
+bool harness_start(const std::string& game_dir, const std::vector<std::string>& args) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     static int runs = 0;
-    s_harness.work_dir = fs::temp_directory_path() / ("vlm_harness_" + std::to_string(getpid()) + "_" +
-                                                      std::to_string(runs++));
+    s_harness.work_dir = fs::temp_directory_path() /
+                         ("vlm_harness_" + std::to_string(getpid()) + "_" + std::to_string(runs++));
     fs::remove_all(s_harness.work_dir);
     fs::create_directories(s_harness.work_dir / "run");
     // Locks live beside the private folder, so parallel test programs never meet.
@@ -60,17 +58,18 @@ bool harness_start(const std::string& game_dir, const std::vector<std::string>& 
 
     settings_load((s_harness.work_dir / "Velmora.ini").string());
     std::vector<std::string> argv_text = {(s_harness.work_dir / "VLMClient").string()};
-    for (const std::string& a : args) argv_text.push_back(a == "<token>" ? settings_launch_token() : a);
+    for (const std::string& a : args)
+        argv_text.push_back(a == "<token>" ? settings_launch_token() : a);
     std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
+    for (std::string& a : argv_text)
+        argv.push_back(a.data());
 
     timer_use_manual_clock(true);
     s_harness.running = client_startup(int(argv.size()), argv.data());
     return s_harness.running;
 }
 
-void harness_step(int frames)
-{
+void harness_step(int frames) {
     for (int i = 0; i < frames; i++) {
         pump_pending();
         timer_manual_advance_us(25000);
@@ -78,8 +77,7 @@ void harness_step(int frames)
     }
 }
 
-void harness_stop()
-{
+void harness_stop() {
     if (s_harness.running) client_shutdown();
     s_harness.running = false;
     timer_use_manual_clock(false);
@@ -87,14 +85,12 @@ void harness_stop()
     fs::remove_all(s_harness.work_dir, ec);
 }
 
-void harness_push(const SDL_Event& event)
-{
+void harness_push(const SDL_Event& event) {
     SDL_Event e = event;
     SDL_PushEvent(&e);
 }
 
-void harness_mouse_move(int x, int y)
-{
+void harness_mouse_move(int x, int y) {
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = SDL_GetWindowID(window_handle());
@@ -103,8 +99,7 @@ void harness_mouse_move(int x, int y)
     harness_push(e);
 }
 
-void harness_click(int x, int y, bool right)
-{
+void harness_click(int x, int y, bool right) {
     // A control takes one action a frame, so the pointer arrives, then presses, then releases, a
     // frame apart, as a player's hand would.
     harness_mouse_move(x, y);
@@ -121,8 +116,7 @@ void harness_click(int x, int y, bool right)
     harness_push(e);
 }
 
-void harness_key(SDL_Keycode key, Uint16 mod)
-{
+void harness_key(SDL_Keycode key, Uint16 mod) {
     SDL_Event e = {};
     e.type = SDL_KEYDOWN;
     e.key.windowID = SDL_GetWindowID(window_handle());
@@ -133,8 +127,7 @@ void harness_key(SDL_Keycode key, Uint16 mod)
     harness_push(e);
 }
 
-void harness_text(const char* utf8)
-{
+void harness_text(const char* utf8) {
     SDL_Event e = {};
     e.type = SDL_TEXTINPUT;
     e.text.windowID = SDL_GetWindowID(window_handle());
@@ -142,8 +135,7 @@ void harness_text(const char* utf8)
     harness_push(e);
 }
 
-s_harness_picture harness_read_frame()
-{
+s_harness_picture harness_read_frame() {
     s_harness_picture p;
     SDL_Renderer* renderer = window_handle() ? SDL_GetRenderer(window_handle()) : nullptr;
     if (!renderer) return p;
@@ -157,8 +149,7 @@ s_harness_picture harness_read_frame()
     return p;
 }
 
-s_harness_picture harness_read_window_surface()
-{
+s_harness_picture harness_read_window_surface() {
     s_harness_picture p;
     SDL_Surface* surface = window_handle() ? SDL_GetWindowSurface(window_handle()) : nullptr;
     if (!surface) return p;
@@ -168,14 +159,13 @@ s_harness_picture harness_read_window_surface()
     p.height = argb->h;
     p.pixels.resize(size_t(p.width) * size_t(p.height));
     for (int y = 0; y < p.height; y++)
-        std::memcpy(&p.pixels[size_t(y) * size_t(p.width)], static_cast<uint8_t*>(argb->pixels) + y * argb->pitch,
-                    size_t(p.width) * 4);
+        std::memcpy(&p.pixels[size_t(y) * size_t(p.width)],
+                    static_cast<uint8_t*>(argb->pixels) + y * argb->pitch, size_t(p.width) * 4);
     SDL_FreeSurface(argb);
     return p;
 }
 
-bool harness_write_png(const s_harness_picture& picture, const std::string& path)
-{
+bool harness_write_png(const s_harness_picture& picture, const std::string& path) {
     std::vector<uint8_t> rgba(picture.pixels.size() * 4);
     for (size_t i = 0; i < picture.pixels.size(); i++) {
         uint32_t c = picture.pixels[i];
@@ -184,12 +174,12 @@ bool harness_write_png(const s_harness_picture& picture, const std::string& path
         rgba[4 * i + 2] = uint8_t(c);
         rgba[4 * i + 3] = 255; // the screen is opaque
     }
-    return stbi_write_png(path.c_str(), picture.width, picture.height, 4, rgba.data(), picture.width * 4) != 0;
+    return stbi_write_png(path.c_str(), picture.width, picture.height, 4, rgba.data(), picture.width * 4) !=
+           0;
 }
 
 bool harness_matches_golden(const s_harness_picture& picture, const std::string& golden_path, int tolerance,
-                            std::string& why)
-{
+                            std::string& why) {
     std::string actual = fs::path(golden_path).stem().string() + ".actual.png";
     if (std::getenv("VLM_UPDATE_GOLDEN")) {
         harness_write_png(picture, golden_path);
@@ -208,7 +198,8 @@ bool harness_matches_golden(const s_harness_picture& picture, const std::string&
     for (size_t i = 0; same && i < picture.pixels.size(); i++) {
         uint32_t c = picture.pixels[i];
         int channel[3] = {int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255};
-        for (int k = 0; k < 3; k++) worst = std::max(worst, std::abs(channel[k] - int(golden[4 * i + size_t(k)])));
+        for (int k = 0; k < 3; k++)
+            worst = std::max(worst, std::abs(channel[k] - int(golden[4 * i + size_t(k)])));
     }
     stbi_image_free(golden);
     if (same && worst <= tolerance) return true;

@@ -19,19 +19,18 @@ struct s_table_reader {
     size_t pos;
     bool ok;
 
-    uint32_t uint(int bytes)
-    {
+    uint32_t uint(int bytes) {
         if (!ok || size - pos < size_t(bytes)) {
             ok = false;
             return 0;
         }
         uint32_t v = 0;
-        for (int i = 0; i < bytes; i++) v |= uint32_t(data[pos + size_t(i)]) << (8 * i);
+        for (int i = 0; i < bytes; i++)
+            v |= uint32_t(data[pos + size_t(i)]) << (8 * i);
         pos += size_t(bytes);
         return v;
     }
-    std::string text(size_t length)
-    {
+    std::string text(size_t length) {
         if (!ok || size - pos < length) {
             ok = false;
             return {};
@@ -43,8 +42,7 @@ struct s_table_reader {
     }
 };
 
-template <typename Parse> void load_table(int32_t catalogue_entry, Parse parse)
-{
+template <typename Parse> void load_table(int32_t catalogue_entry, Parse parse) {
     packager_memory mem;
     if (!resources_read_entry(resources_data_entry(catalogue_entry), mem)) return;
     parse(static_cast<const uint8_t*>(mem.data), mem.size);
@@ -53,8 +51,7 @@ template <typename Parse> void load_table(int32_t catalogue_entry, Parse parse)
 
 } // namespace
 
-int definitions_parse_cards(const uint8_t* data, size_t size)
-{
+int definitions_parse_cards(const uint8_t* data, size_t size) {
     s_table_reader r = {data, size, 0, true};
     for (int i = 1; i < DEFINITIONS_CARDS; i++) {
         s_card_definition c;
@@ -70,8 +67,7 @@ int definitions_parse_cards(const uint8_t* data, size_t size)
     return DEFINITIONS_CARDS - 1;
 }
 
-int definitions_parse_skills(const uint8_t* data, size_t size)
-{
+int definitions_parse_skills(const uint8_t* data, size_t size) {
     s_table_reader r = {data, size, 0, true};
     for (int i = 1; i < DEFINITIONS_SKILLS; i++) {
         s_skill_definition s;
@@ -85,8 +81,7 @@ int definitions_parse_skills(const uint8_t* data, size_t size)
     return DEFINITIONS_SKILLS - 1;
 }
 
-int definitions_parse_items(const uint8_t* data, size_t size)
-{
+int definitions_parse_items(const uint8_t* data, size_t size) {
     s_table_reader r = {data, size, 0, true};
     for (int i = 1; i < DEFINITIONS_ITEMS; i++) {
         s_item_definition it;
@@ -103,35 +98,30 @@ int definitions_parse_items(const uint8_t* data, size_t size)
     return DEFINITIONS_ITEMS - 1;
 }
 
-void definitions_load_cards()
-{
+void definitions_load_cards() {
     card_definitions[0] = {"Dos", -1, -1, 0, 0, 0};
     load_table(DATA_CARDS, definitions_parse_cards);
 }
 
-void definitions_load_skills()
-{
+void definitions_load_skills() {
     skill_definitions[0] = {"Aucune", "", 0, 0};
     load_table(DATA_SKILLS, definitions_parse_skills);
 }
 
-void definitions_load_items()
-{
+void definitions_load_items() {
     item_definitions[0] = {"Aucun", "", -1, -1, 0, 0, 0};
     load_table(DATA_ITEMS, definitions_parse_items);
 }
 
 // Identifier 0 is "none": it never matches a table entry, even one a short table left empty.
-uint8_t skill_index(uint16_t id)
-{
+uint8_t skill_index(uint16_t id) {
     if (id == 0) return 0;
     for (int i = 1; i < DEFINITIONS_SKILLS; i++)
         if (skill_definitions[i].id == id) return uint8_t(i);
     return 0;
 }
 
-uint8_t item_index(uint16_t id)
-{
+uint8_t item_index(uint16_t id) {
     if (id == 0) return 0;
     for (int i = 1; i < DEFINITIONS_ITEMS; i++)
         if (item_definitions[i].id == id) return uint8_t(i);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-constexpr int DEFINITIONS_CARDS = 101;  // card numbers 0 (the back) to 100
-constexpr int DEFINITIONS_SKILLS = 25;  // 0 is "Aucune"
-constexpr int DEFINITIONS_ITEMS = 78;   // 0 is "Aucun"
+constexpr int DEFINITIONS_CARDS = 101; // card numbers 0 (the back) to 100
+constexpr int DEFINITIONS_SKILLS = 25; // 0 is "Aucune"
+constexpr int DEFINITIONS_ITEMS = 78;  // 0 is "Aucun"
 
 struct s_card_definition {
     std::string name;

@@ -17,20 +17,17 @@ namespace {
 
 const char* const MODULE = "Gestionnaire ZPK";
 
-void report(const std::string& file, const char* result_text)
-{
+void report(const std::string& file, const char* result_text) {
     utils_show_error(CLIENT_TITLE, MODULE, "Fichier > " + file + "\r\nErr ID > " + result_text);
 }
 
-int32_t catalogue_entry(const std::vector<int32_t>& files, int32_t n)
-{
+int32_t catalogue_entry(const std::vector<int32_t>& files, int32_t n) {
     return n >= 0 && size_t(n) < files.size() ? files[size_t(n)] : -1;
 }
 
 } // namespace
 
-void resources_init_paths()
-{
+void resources_init_paths() {
     std::string dir = utils_app_dir();
     options_path = dir + "Options.vlm";
     cache_dir = dir + "Cache/";
@@ -43,8 +40,7 @@ void resources_init_paths()
         if (!utils_dir_exists(*d)) utils_create_dir(*d);
 }
 
-bool resources_open_archive()
-{
+bool resources_open_archive() {
     dat_files.clear();
     sfx_files.clear();
     tex_files.clear();
@@ -69,17 +65,18 @@ bool resources_open_archive()
     return true;
 }
 
-void resources_load_catalogue_text(const char* text, size_t size)
-{
+void resources_load_catalogue_text(const char* text, size_t size) {
     // A line ends at its CR; the next starts after the following LF. A last line without CR LF
     // still counts.
     size_t pos = 0;
     while (pos < size) {
         size_t cr = pos;
-        while (cr < size && text[cr] != '\r' && text[cr] != '\0') cr++;
+        while (cr < size && text[cr] != '\r' && text[cr] != '\0')
+            cr++;
         std::string line(text + pos, cr - pos);
         size_t lf = cr;
-        while (lf < size && text[lf] != '\n') lf++;
+        while (lf < size && text[lf] != '\n')
+            lf++;
         pos = lf + 1;
         if (cr < size && text[cr] == '\0') pos = size;
 
@@ -97,23 +94,31 @@ void resources_load_catalogue_text(const char* text, size_t size)
     }
 }
 
-void resources_close_archive() { packager_close(&data_archive); }
+void resources_close_archive() {
+    packager_close(&data_archive);
+}
 
-int32_t resources_find_entry(const std::string& name) { return packager_find(&data_archive, name.c_str()); }
+int32_t resources_find_entry(const std::string& name) {
+    return packager_find(&data_archive, name.c_str());
+}
 
-int32_t resources_texture_entry(int32_t n) { return catalogue_entry(tex_files, n); }
-int32_t resources_data_entry(int32_t n) { return catalogue_entry(dat_files, n); }
-int32_t resources_sound_entry(int32_t n) { return catalogue_entry(sfx_files, n); }
+int32_t resources_texture_entry(int32_t n) {
+    return catalogue_entry(tex_files, n);
+}
+int32_t resources_data_entry(int32_t n) {
+    return catalogue_entry(dat_files, n);
+}
+int32_t resources_sound_entry(int32_t n) {
+    return catalogue_entry(sfx_files, n);
+}
 
-bool resources_read_entry(int32_t index, packager_memory& mem)
-{
+bool resources_read_entry(int32_t index, packager_memory& mem) {
     mem = {};
     if (index < 0) return false;
     return packager_get_to_memory(&data_archive, index, &mem) == PACKAGER_SUCCESS;
 }
 
-int32_t resources_load_texture(int32_t index)
-{
+int32_t resources_load_texture(int32_t index) {
     packager_memory mem;
     if (!resources_read_entry(resources_texture_entry(index), mem)) return -1;
     int32_t texture = graphic_textures_load_texture(s_graphics.textures, mem.data, mem.size);
@@ -121,16 +126,14 @@ int32_t resources_load_texture(int32_t index)
     return texture;
 }
 
-void resources_change_texture(int32_t texture, int32_t index)
-{
+void resources_change_texture(int32_t texture, int32_t index) {
     packager_memory mem;
     if (!resources_read_entry(resources_texture_entry(index), mem)) return;
     graphic_textures_change_texture(s_graphics.textures, texture, mem.data, mem.size);
     packager_free_in_memory(&mem);
 }
 
-int32_t resources_add_font(int32_t index, int32_t texture)
-{
+int32_t resources_add_font(int32_t index, int32_t texture) {
     packager_memory mem;
     if (!resources_read_entry(resources_data_entry(index), mem)) return -1;
     // The library reads the glyph tables without a size: hand it only a block that holds them.

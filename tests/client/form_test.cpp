@@ -15,20 +15,20 @@ struct Input {
     bool operator==(const Input&) const = default;
 };
 std::vector<Input> s_inputs;
-void record_input(uint8_t kind, uint8_t code, int32_t p1, int32_t p2) { s_inputs.push_back({kind, code, p1, p2}); }
+void record_input(uint8_t kind, uint8_t code, int32_t p1, int32_t p2) {
+    s_inputs.push_back({kind, code, p1, p2});
+}
 
 bool s_allow_close = true;
 int s_close_asked = 0;
-void on_close(bool& allow)
-{
+void on_close(bool& allow) {
     s_close_asked++;
     allow = s_allow_close;
 }
 
 class FormTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(window_create(false, "VLMCLIENT", "Velmora Online", 640, 480, false, nullptr, on_close));
         window_set_input_handler(record_input);
         drain();
@@ -36,24 +36,22 @@ protected:
         s_close_asked = 0;
         s_allow_close = true;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         window_set_desktop_override(nullptr);
         window_destroy();
     }
     // Pumps until the queue is empty (or the loop would end).
-    bool drain()
-    {
+    bool drain() {
         for (int i = 0; i < 1000; i++) {
-            if (!SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) && i > 0) return true;
+            if (!SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) && i > 0)
+                return true;
             if (!window_pump_message()) return false;
         }
         return true;
     }
 };
 
-SDL_Event key(SDL_Keycode sym, Uint16 mod = 0)
-{
+SDL_Event key(SDL_Keycode sym, Uint16 mod = 0) {
     SDL_Event e = {};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = sym;
@@ -61,26 +59,26 @@ SDL_Event key(SDL_Keycode sym, Uint16 mod = 0)
     return e;
 }
 
-SDL_Event text(const char* utf8)
-{
+SDL_Event text(const char* utf8) {
     SDL_Event e = {};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
     return e;
 }
 
-SDL_Event mouse(Uint32 type, int a, int b = 0)
-{
+SDL_Event mouse(Uint32 type, int a, int b = 0) {
     SDL_Event e = {};
     e.type = type;
-    if (type == SDL_MOUSEMOTION) e.motion.x = a, e.motion.y = b;
-    else if (type == SDL_MOUSEWHEEL) e.wheel.y = a;
-    else e.button.button = Uint8(a);
+    if (type == SDL_MOUSEMOTION)
+        e.motion.x = a, e.motion.y = b;
+    else if (type == SDL_MOUSEWHEEL)
+        e.wheel.y = a;
+    else
+        e.button.button = Uint8(a);
     return e;
 }
 
-TEST_F(FormTest, EventsMapToInputCodes)
-{
+TEST_F(FormTest, EventsMapToInputCodes) {
     struct Case {
         const char* what;
         SDL_Event event;
@@ -121,8 +119,7 @@ TEST_F(FormTest, EventsMapToInputCodes)
     }
 }
 
-TEST_F(FormTest, DragMovesTheWindowAndClampsNearTheScreenEdges)
-{
+TEST_F(FormTest, DragMovesTheWindowAndClampsNearTheScreenEdges) {
     s_window_desktop desktop = {1024, 768, 0, 0};
     int x, y;
     window_position(x, y);
@@ -135,7 +132,7 @@ TEST_F(FormTest, DragMovesTheWindowAndClampsNearTheScreenEdges)
     } cases[] = {
         {0, 0, true, 192, 144},
         {10, -4, true, 202, 140},
-        {1000, 0, false, 1024 - 50, 140},   // past screen width - 40: snaps to a 50-pixel margin
+        {1000, 0, false, 1024 - 50, 140},    // past screen width - 40: snaps to a 50-pixel margin
         {-2000, 0, false, -(640 - 50), 140}, // past -(outer width - 40)
         {0, 2000, false, -(640 - 50), 768 - 50},
         {0, -3000, false, -(640 - 50), -(480 - 50)},
@@ -153,8 +150,7 @@ TEST_F(FormTest, DragMovesTheWindowAndClampsNearTheScreenEdges)
     EXPECT_FALSE(window_move(5, 5));
 }
 
-TEST_F(FormTest, RefusedCloseKeepsRunningAndForcedCloseIsNotAsked)
-{
+TEST_F(FormTest, RefusedCloseKeepsRunningAndForcedCloseIsNotAsked) {
     s_allow_close = false;
     window_close(false);
     EXPECT_TRUE(drain());
@@ -165,8 +161,7 @@ TEST_F(FormTest, RefusedCloseKeepsRunningAndForcedCloseIsNotAsked)
     EXPECT_FALSE(window_pump_message()); // stays ended
 }
 
-TEST_F(FormTest, ClipboardTextArrivesAsWindows1252)
-{
+TEST_F(FormTest, ClipboardTextArrivesAsWindows1252) {
     std::string t = "kept";
     SDL_SetClipboardText("");
     window_clipboard_text(t);
@@ -178,8 +173,7 @@ TEST_F(FormTest, ClipboardTextArrivesAsWindows1252)
 
 } // namespace
 
-TEST(FormFullScreen, NeverDragsAndNeverSleeps)
-{
+TEST(FormFullScreen, NeverDragsAndNeverSleeps) {
     ASSERT_TRUE(window_create(true, "VLMCLIENT", "Velmora Online", 640, 480, true, nullptr, nullptr));
     EXPECT_FALSE(window_move(1, 1));
     window_destroy();

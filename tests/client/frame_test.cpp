@@ -19,33 +19,32 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<uint8_t> s_messages;
-void log_proc(uint8_t message) { s_messages.push_back(message); }
+void log_proc(uint8_t message) {
+    s_messages.push_back(message);
+}
 
-int count(uint8_t message)
-{
+int count(uint8_t message) {
     int n = 0;
-    for (uint8_t m : s_messages) n += m == message;
+    for (uint8_t m : s_messages)
+        n += m == message;
     return n;
 }
 
 std::vector<std::pair<int, int>> s_moves;
-void record_moves(uint8_t, uint8_t code, int32_t x, int32_t y)
-{
+void record_moves(uint8_t, uint8_t code, int32_t x, int32_t y) {
     if (code == INPUT_MOUSE_MOVE) s_moves.push_back({x, y});
 }
 
 class FrameTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(harness_start(VLM_TEST_GAME_DIR));
         scenes_switch(scenes_register(log_proc), true);
         harness_step(2);
         s_messages.clear();
     }
     void TearDown() override { harness_stop(); }
-    void window_event(uint8_t event)
-    {
+    void window_event(uint8_t event) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.event = event;
@@ -54,8 +53,7 @@ protected:
     }
 };
 
-TEST_F(FrameTest, LostDeviceGivesExactlyOneLeaveAndOneEnterAroundTheReset)
-{
+TEST_F(FrameTest, LostDeviceGivesExactlyOneLeaveAndOneEnterAroundTheReset) {
     SDL_Event reset = {};
     reset.type = SDL_RENDER_DEVICE_RESET;
     harness_push(reset);
@@ -71,8 +69,7 @@ TEST_F(FrameTest, LostDeviceGivesExactlyOneLeaveAndOneEnterAroundTheReset)
     EXPECT_NE(std::find(enter, s_messages.end(), SCENE_DRAW), s_messages.end());
 }
 
-TEST_F(FrameTest, MinimisedFramesUpdateWithoutDrawing)
-{
+TEST_F(FrameTest, MinimisedFramesUpdateWithoutDrawing) {
     window_event(SDL_WINDOWEVENT_MINIMIZED);
     harness_step(4);
     EXPECT_EQ(count(SCENE_UPDATE), 4);
@@ -82,8 +79,7 @@ TEST_F(FrameTest, MinimisedFramesUpdateWithoutDrawing)
     EXPECT_EQ(count(SCENE_DRAW), 1);
 }
 
-TEST(FrameFullScreen, MousePositionsArePictureCoordinates)
-{
+TEST(FrameFullScreen, MousePositionsArePictureCoordinates) {
     // A game folder whose options ask for full screen; the dummy desktop is 1024x768.
     fs::path dir = fs::temp_directory_path() / ("vlm_fullscreen_" + std::to_string(getpid()));
     fs::create_directories(dir);

@@ -18,22 +18,19 @@ struct Entry {
 };
 
 class ResourcesTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = fs::temp_directory_path() / ("vlm_resources_" + std::to_string(::getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         data_path = (dir / "Data.zpk").string();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         resources_close_archive();
         fs::remove_all(dir);
     }
-    void make_archive(const std::vector<Entry>& entries)
-    {
+    void make_archive(const std::vector<Entry>& entries) {
         std::vector<const char*> names;
         std::vector<const void*> datas;
         std::vector<uint32_t> sizes;
@@ -42,26 +39,23 @@ protected:
             datas.push_back(e.data.data());
             sizes.push_back(uint32_t(e.data.size()));
         }
-        ASSERT_EQ(packager_create(data_path.c_str(), PACKAGER_DEFAULT_KEY, uint32_t(entries.size()), names.data(),
-                                  datas.data(), sizes.data(), 0),
+        ASSERT_EQ(packager_create(data_path.c_str(), PACKAGER_DEFAULT_KEY, uint32_t(entries.size()),
+                                  names.data(), datas.data(), sizes.data(), 0),
                   PACKAGER_SUCCESS);
     }
     // Opens the archive and returns the error reports it produced.
-    std::vector<s_error_report> open(bool expect_ok = true)
-    {
+    std::vector<s_error_report> open(bool expect_ok = true) {
         utils_error_capture_begin();
         EXPECT_EQ(resources_open_archive(), expect_ok);
         return utils_error_capture_end();
     }
 };
 
-std::string zpk_report(const std::string& file, const std::string& result)
-{
+std::string zpk_report(const std::string& file, const std::string& result) {
     return utils_error_text("Gestionnaire ZPK", "Fichier > " + file + "\r\nErr ID > " + result);
 }
 
-TEST_F(ResourcesTest, CatalogueNumbersEachCategoryInLineOrder)
-{
+TEST_F(ResourcesTest, CatalogueNumbersEachCategoryInLineOrder) {
     make_archive({{"FilesTable.txt", "TEX a.tex\r\nDAT f.dat\r\nXYZ a.tex\r\nTEX b.tex\r\nSFX s.wav"},
                   {"a.tex", "A"},
                   {"b.tex", "B"},
@@ -76,8 +70,7 @@ TEST_F(ResourcesTest, CatalogueNumbersEachCategoryInLineOrder)
     EXPECT_EQ(resources_texture_entry(-1), -1);
 }
 
-TEST_F(ResourcesTest, MissingNameIsReportedOncePerLineAndKeepsLaterNumbering)
-{
+TEST_F(ResourcesTest, MissingNameIsReportedOncePerLineAndKeepsLaterNumbering) {
     make_archive({{"FilesTable.txt", "TEX gone.tex\r\nTEX gone.tex\r\nTEX b.tex\r\n"}, {"b.tex", "B"}});
     std::vector<s_error_report> reports = open();
     ASSERT_EQ(reports.size(), 2u);
@@ -88,8 +81,7 @@ TEST_F(ResourcesTest, MissingNameIsReportedOncePerLineAndKeepsLaterNumbering)
     EXPECT_FALSE(resources_read_entry(resources_texture_entry(0), mem));
 }
 
-TEST_F(ResourcesTest, ArchiveErrorsNameTheFileAndTheResult)
-{
+TEST_F(ResourcesTest, ArchiveErrorsNameTheFileAndTheResult) {
     std::vector<s_error_report> reports = open(false);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].text, zpk_report(data_path, "PACKAGE NOT FOUND"));
@@ -101,8 +93,7 @@ TEST_F(ResourcesTest, ArchiveErrorsNameTheFileAndTheResult)
     EXPECT_TRUE(tex_files.empty());
 }
 
-TEST_F(ResourcesTest, InitPathsCreatesMissingCacheFolders)
-{
+TEST_F(ResourcesTest, InitPathsCreatesMissingCacheFolders) {
     const char* argv[] = {"/nonexistent/VLMClient"};
     std::string exe = (dir / "VLMClient").string();
     argv[0] = exe.c_str();
@@ -117,27 +108,33 @@ TEST_F(ResourcesTest, InitPathsCreatesMissingCacheFolders)
 // Little-endian table writer for the definition tests.
 struct Table {
     std::string bytes;
-    Table& u(uint32_t v, int n)
-    {
-        for (int i = 0; i < n; i++) bytes += char((v >> (8 * i)) & 0xFF);
+    Table& u(uint32_t v, int n) {
+        for (int i = 0; i < n; i++)
+            bytes += char((v >> (8 * i)) & 0xFF);
         return *this;
     }
-    Table& s(const std::string& t, int length_bytes) { return u(uint32_t(t.size()), length_bytes), bytes += t, *this; }
+    Table& s(const std::string& t, int length_bytes) {
+        return u(uint32_t(t.size()), length_bytes), bytes += t, *this;
+    }
 };
 
-TEST_F(ResourcesTest, DefinitionsReadRecordsAndStopAtAShortTable)
-{
+TEST_F(ResourcesTest, DefinitionsReadRecordsAndStopAtAShortTable) {
     Table cards;
     cards.s("Dragon", 1).u(7, 1).u(12, 2).u(3, 1).u(86, 4).u(104, 4);
     cards.s("", 1).u(1, 1).u(0, 2).u(0, 1).u(1, 4).u(1, 4); // empty name: next field follows at once
-    cards.s("Coupé", 1).u(2, 1);                           // cut short
+    cards.s("Coupé", 1).u(2, 1);                            // cut short
     Table skills;
     skills.u(12, 2).s("Rage", 1).u(1, 1).s("Frappe deux fois.", 2);
     Table items;
     items.u(300, 2).s("Potion", 1).u(2, 1).u(1, 1).u(40, 4).u(80, 4).s("Soigne.", 2);
     make_archive({{"FilesTable.txt", "DAT f0\r\nDAT f1\r\nDAT f2\r\nDAT f3\r\nDAT c\r\nDAT s\r\nDAT i\r\n"},
-                  {"f0", ""}, {"f1", ""}, {"f2", ""}, {"f3", ""},
-                  {"c", cards.bytes}, {"s", skills.bytes}, {"i", items.bytes}});
+                  {"f0", ""},
+                  {"f1", ""},
+                  {"f2", ""},
+                  {"f3", ""},
+                  {"c", cards.bytes},
+                  {"s", skills.bytes},
+                  {"i", items.bytes}});
     open();
     definitions_load_cards();
     definitions_load_skills();
@@ -167,10 +164,10 @@ TEST_F(ResourcesTest, DefinitionsReadRecordsAndStopAtAShortTable)
     }
 }
 
-TEST(DefinitionsParse, TruncatedTablesAreNeverReadPastTheirEnd)
-{
+TEST(DefinitionsParse, TruncatedTablesAreNeverReadPastTheirEnd) {
     Table t;
-    for (int i = 0; i < 100; i++) t.s("Carte", 1).u(1, 1).u(0, 2).u(0, 1).u(0, 4).u(0, 4);
+    for (int i = 0; i < 100; i++)
+        t.s("Carte", 1).u(1, 1).u(0, 2).u(0, 1).u(0, 4).u(0, 4);
     for (size_t cut = 0; cut <= t.bytes.size(); cut += 7) {
         // A heap copy of exactly `cut` bytes lets the sanitizer catch any read past the end.
         std::vector<uint8_t> data(t.bytes.begin(), t.bytes.begin() + long(cut));

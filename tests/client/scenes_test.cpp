@@ -11,24 +11,21 @@ namespace {
 
 std::vector<std::string> s_log;
 
-template <int N> void proc(uint8_t message)
-{
+template <int N> void proc(uint8_t message) {
     static const char* const names[] = {"create", "destroy", "enter", "leave", "update", "draw"};
     s_log.push_back(std::to_string(N) + ":" + names[message]);
 }
 
 // A scene that switches to scene slot 1 from inside its own update.
 uint8_t s_target = SCENES_NONE;
-void switching_proc(uint8_t message)
-{
+void switching_proc(uint8_t message) {
     proc<9>(message);
     if (message == SCENE_UPDATE) scenes_switch(s_target, true);
 }
 
 class ScenesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         timer_use_manual_clock(true);
         timer_init(40);
         scenes_init();
@@ -36,8 +33,7 @@ protected:
     }
     void TearDown() override { timer_use_manual_clock(false); }
     // One frame time later, one main-loop pass.
-    void frame()
-    {
+    void frame() {
         timer_manual_advance_us(25000);
         scenes_frame();
     }
@@ -45,9 +41,9 @@ protected:
 
 using Log = std::vector<std::string>;
 
-TEST_F(ScenesTest, RegisterFillsLowestFreeSlotUntilTheTableIsFull)
-{
-    for (int i = 0; i < SCENES_SLOTS; i++) ASSERT_EQ(scenes_register(proc<0>), i);
+TEST_F(ScenesTest, RegisterFillsLowestFreeSlotUntilTheTableIsFull) {
+    for (int i = 0; i < SCENES_SLOTS; i++)
+        ASSERT_EQ(scenes_register(proc<0>), i);
     s_log.clear();
     EXPECT_EQ(scenes_register(proc<1>), SCENES_NONE);
     EXPECT_TRUE(s_log.empty());
@@ -55,8 +51,7 @@ TEST_F(ScenesTest, RegisterFillsLowestFreeSlotUntilTheTableIsFull)
     EXPECT_EQ(scenes_register(proc<1>), 7);
 }
 
-TEST_F(ScenesTest, SwitchSequences)
-{
+TEST_F(ScenesTest, SwitchSequences) {
     uint8_t a = scenes_register(proc<0>), b = scenes_register(proc<1>);
     EXPECT_EQ(s_log, (Log{"0:create", "1:create"}));
 
@@ -83,8 +78,7 @@ TEST_F(ScenesTest, SwitchSequences)
     EXPECT_EQ(scenes_current(), b);
 }
 
-TEST_F(ScenesTest, UnregisterCurrentLeavesThenDestroysAndStopsFrames)
-{
+TEST_F(ScenesTest, UnregisterCurrentLeavesThenDestroysAndStopsFrames) {
     uint8_t a = scenes_register(proc<0>);
     scenes_switch(a, true);
     s_log.clear();
@@ -96,8 +90,7 @@ TEST_F(ScenesTest, UnregisterCurrentLeavesThenDestroysAndStopsFrames)
     EXPECT_TRUE(s_log.empty());
 }
 
-TEST_F(ScenesTest, SwitchToUnregisteredSlotRunsNoFrameUntilAUsedOneIsCurrent)
-{
+TEST_F(ScenesTest, SwitchToUnregisteredSlotRunsNoFrameUntilAUsedOneIsCurrent) {
     uint8_t a = scenes_register(proc<0>);
     scenes_switch(40, true);
     EXPECT_EQ(scenes_current(), 40);
@@ -109,8 +102,7 @@ TEST_F(ScenesTest, SwitchToUnregisteredSlotRunsNoFrameUntilAUsedOneIsCurrent)
     EXPECT_EQ(s_log, (Log{"0:enter", "0:update"})); // no window: nothing drawn
 }
 
-TEST_F(ScenesTest, FramesArePacedByTheFrameClock)
-{
+TEST_F(ScenesTest, FramesArePacedByTheFrameClock) {
     uint8_t a = scenes_register(proc<0>);
     scenes_switch(a, true);
     s_log.clear();
@@ -124,8 +116,7 @@ TEST_F(ScenesTest, FramesArePacedByTheFrameClock)
     EXPECT_EQ(s_log, (Log{"0:update"}));
 }
 
-TEST_F(ScenesTest, SwitchInsideUpdateTakesEffectAtOnce)
-{
+TEST_F(ScenesTest, SwitchInsideUpdateTakesEffectAtOnce) {
     uint8_t s = scenes_register(switching_proc);
     s_target = scenes_register(proc<1>);
     scenes_switch(s, true);
@@ -137,8 +128,7 @@ TEST_F(ScenesTest, SwitchInsideUpdateTakesEffectAtOnce)
     EXPECT_EQ(s_log, (Log{"1:update"}));
 }
 
-TEST_F(ScenesTest, ShutdownLeavesCurrentThenDestroysEverySlotInOrder)
-{
+TEST_F(ScenesTest, ShutdownLeavesCurrentThenDestroysEverySlotInOrder) {
     uint8_t a = scenes_register(proc<0>), b = scenes_register(proc<1>);
     scenes_register(proc<2>);
     scenes_unregister(a);
@@ -149,8 +139,7 @@ TEST_F(ScenesTest, ShutdownLeavesCurrentThenDestroysEverySlotInOrder)
     EXPECT_FALSE(scenes_slot(b).used);
 }
 
-TEST_F(ScenesTest, SlotWithoutProcedureIsSkipped)
-{
+TEST_F(ScenesTest, SlotWithoutProcedureIsSkipped) {
     uint8_t a = scenes_register(nullptr);
     scenes_switch(a, true);
     frame();

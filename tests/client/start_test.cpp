@@ -17,10 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string harness_game_dir() { return VLM_TEST_GAME_DIR; }
+std::string harness_game_dir() {
+    return VLM_TEST_GAME_DIR;
+}
 
-TEST(ClientStart, WithoutTheLaunchTokenNoWindowIsMade)
-{
+TEST(ClientStart, WithoutTheLaunchTokenNoWindowIsMade) {
     for (std::vector<std::string> args : {std::vector<std::string>{}, {"WRONGTOKEN"}, {"vlm7k2q9xr"}}) {
         EXPECT_FALSE(harness_start(harness_game_dir(), args));
         EXPECT_EQ(window_handle(), nullptr);
@@ -29,8 +30,7 @@ TEST(ClientStart, WithoutTheLaunchTokenNoWindowIsMade)
     }
 }
 
-TEST(ClientStart, MissingArchiveShowsOneReportThenExits)
-{
+TEST(ClientStart, MissingArchiveShowsOneReportThenExits) {
     fs::path empty = fs::temp_directory_path() / ("vlm_empty_game_" + std::to_string(getpid()));
     fs::create_directories(empty);
     utils_error_capture_begin();
@@ -46,8 +46,7 @@ TEST(ClientStart, MissingArchiveShowsOneReportThenExits)
     fs::remove_all(empty);
 }
 
-TEST(ClientStart, ASecondClientExitsAtOnceAndLeavesTheFirstAlone)
-{
+TEST(ClientStart, ASecondClientExitsAtOnceAndLeavesTheFirstAlone) {
     utils_error_capture_begin();
     ASSERT_TRUE(harness_start(harness_game_dir()));
     EXPECT_TRUE(utils_error_capture_end().empty());
@@ -73,8 +72,7 @@ TEST(ClientStart, ASecondClientExitsAtOnceAndLeavesTheFirstAlone)
     EXPECT_FALSE(utils_instance_running("VLMCLIENT"));
 }
 
-TEST(ClientStart, StartUpPictureMatchesItsGolden)
-{
+TEST(ClientStart, StartUpPictureMatchesItsGolden) {
     ASSERT_TRUE(harness_start(harness_game_dir()));
     s_harness_picture picture = harness_read_window_surface();
     ASSERT_EQ(picture.width, 640);

@@ -54,9 +54,8 @@ bool catalogue_load(const std::filesystem::path& path, std::vector<cg_catalogue_
         words >> line.category >> line.name;
         for (std::string w; words >> w;)
             line.recipe.push_back(w);
-        if ((line.category != "TEX" && line.category != "DAT" && line.category != "SFX") || line.name.empty() ||
-            line.recipe.empty() ||
-            line.name.size() > 127) {
+        if ((line.category != "TEX" && line.category != "DAT" && line.category != "SFX") ||
+            line.name.empty() || line.recipe.empty() || line.name.size() > 127) {
             error = path.string() + ":" + std::to_string(number) +
                     ": expected \"TEX|DAT|SFX name recipe [arguments]\"";
             return false;
@@ -119,9 +118,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
 
     const cg_art_context ctx{options.font_dir, &content};
     std::map<std::string, cg_sfx_recipe> sounds;
-    const bool has_sounds = std::any_of(lines.begin(), lines.end(), [](const cg_catalogue_line& l) {
-        return l.category == "SFX";
-    });
+    const bool has_sounds = std::any_of(lines.begin(), lines.end(),
+                                        [](const cg_catalogue_line& l) { return l.category == "SFX"; });
     if (has_sounds && !sfx_recipes_load(options.content_dir / "sounds.txt", sounds, error)) return false;
     std::string table;
     std::set<std::string> names{"FilesTable.txt"};
