@@ -70,7 +70,11 @@ bool client_startup(int argc, char** argv) {
                        client_on_close)) {
         utils_show_error(CLIENT_TITLE, "Erreur système",
                          std::string("Impossible de créer la fenêtre : ") + SDL_GetError());
-        client_shutdown();
+        resources_close_archive();
+        s_client.archive_open = false;
+        window_destroy();
+        utils_unlock_instance();
+        s_client.locked = false;
         return false;
     }
     utils_set_error_owner(window_handle());
@@ -85,7 +89,6 @@ bool client_startup(int argc, char** argv) {
     graphic_renderer2D_init(s_graphics.renderer, s_graphics.device, s_graphics.textures);
     graphic_renderer2D_construct(s_graphics.renderer, 2000, 3000);
 
-    // (sound start-up, then the network layer)
     sound_init(); // its result is ignored: every failed load reports itself
     sound_load_music();
     sound_load_effects();
@@ -93,7 +96,6 @@ bool client_startup(int argc, char** argv) {
     network_init();
     scenes_set_network_service(network_update);
     scenes_init();
-    // (controls, objects, widgets, the screens' super-groups, then the title and login scenes)
     controls_init();
     objects_init();
     animations_init();
@@ -109,16 +111,14 @@ void client_loop() {
         scenes_frame();
 }
 
-// Undoes client_startup in its fixed order; safe after a start-up that stopped half-way.
+// Undoes client_startup in its fixed order.
 void client_shutdown() {
     client_running = false;
     scenes_shutdown();
-    // (widgets, objects, controls, network, then sound shut down here, in that order)
     userinterface_shutdown();
     animations_shutdown();
     objects_shutdown();
     controls_shutdown();
-    // The network goes after the controls and before sound.
     scenes_set_network_service(nullptr);
     network_close();
     scenes_set_sound_update(nullptr);
