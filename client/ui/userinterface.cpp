@@ -107,6 +107,10 @@ void free_header(s_userinterface_header& h) {
     h.visible = 0;
 }
 
+void set_visible(s_userinterface_header& h, bool visible) {
+    h.visible = h.parts.visible = visible;
+}
+
 void delete_region(s_control_ref& ref) {
     controls_set_enabled(ref, false);
     controls_delete(ref);
@@ -165,6 +169,13 @@ void push(const s_graphic_sprite& s) {
 }
 
 } // namespace
+
+// Show, hide, draw and free of the kinds that own nothing but their parts.
+#define UI_PLAIN_OPS(T)                                                                                      \
+    void userinterface_show(T& e) { set_visible(e.h, true); }                                              \
+    void userinterface_hide(T& e) { set_visible(e.h, false); }                                             \
+    void userinterface_draw(T& e) { drawable_draw(e.h.parts); }                                            \
+    void userinterface_free(T& e) { free_header(e.h); }
 
 // [SECTION] Shared resources ------------------------------------------------------------------
 
@@ -249,18 +260,7 @@ void userinterface_backdrop_create(c_userinterface_backdrop& e, int32_t texture1
     add_sprite(e.h, texture1, 0, 0, 500, 480, 1, 1);
     add_sprite(e.h, texture2, 500, 0, 140, 480, 1, 1);
 }
-void userinterface_show(c_userinterface_backdrop& e) {
-    e.h.visible = e.h.parts.visible = true;
-}
-void userinterface_hide(c_userinterface_backdrop& e) {
-    e.h.visible = e.h.parts.visible = false;
-}
-void userinterface_draw(c_userinterface_backdrop& e) {
-    drawable_draw(e.h.parts);
-}
-void userinterface_free(c_userinterface_backdrop& e) {
-    free_header(e.h);
-}
+UI_PLAIN_OPS(c_userinterface_backdrop)
 
 // [SECTION] 102 text label --------------------------------------------------------------------
 
@@ -285,18 +285,7 @@ void userinterface_label_move(c_userinterface_label& e, int32_t x, int32_t y) {
     text_set_position(text_of(e.h, 0), float(x), float(y));
     drawable_update_text(e.h.parts, 0);
 }
-void userinterface_show(c_userinterface_label& e) {
-    e.h.visible = e.h.parts.visible = true;
-}
-void userinterface_hide(c_userinterface_label& e) {
-    e.h.visible = e.h.parts.visible = false;
-}
-void userinterface_draw(c_userinterface_label& e) {
-    drawable_draw(e.h.parts);
-}
-void userinterface_free(c_userinterface_label& e) {
-    free_header(e.h);
-}
+UI_PLAIN_OPS(c_userinterface_label)
 
 // [SECTION] 103 image button ------------------------------------------------------------------
 
@@ -349,11 +338,11 @@ void userinterface_imagebutton_move(c_userinterface_imagebutton& e, int32_t x, i
     controls_set_rect(e.control, x, y, e.width, e.height);
 }
 void userinterface_show(c_userinterface_imagebutton& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     region_enable(e.control, e.enabled);
 }
 void userinterface_hide(c_userinterface_imagebutton& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     region_enable(e.control, false);
     imagebutton_show_state(e, 0);
 }
@@ -436,11 +425,11 @@ void userinterface_textbutton_set_alpha(c_userinterface_textbutton& e, uint8_t a
     textbutton_colour(e, e.state);
 }
 void userinterface_show(c_userinterface_textbutton& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     region_enable(e.control, e.enabled);
 }
 void userinterface_hide(c_userinterface_textbutton& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     region_enable(e.control, false);
     textbutton_colour(e, e.enabled ? UI_COLOUR_NORMAL : UI_COLOUR_DISABLED);
 }
@@ -535,12 +524,12 @@ const std::string& userinterface_editbox_shown(const c_userinterface_editbox& e)
 }
 
 void userinterface_show(c_userinterface_editbox& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     set_regions({e.edit, e.region}, true);
     userinterface_editbox_refresh(e);
 }
 void userinterface_hide(c_userinterface_editbox& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     set_regions({e.edit, e.region}, false);
     if (controls_focus_is(CONTROL_EDIT, e.edit)) controls_focus_clear(CONTROL_EDIT);
 }
@@ -576,18 +565,7 @@ void userinterface_image_move(c_userinterface_image& e, int32_t x, int32_t y, in
     e.x = x, e.y = y, e.width = width, e.height = height;
     sprite_set_rect(sprite_of(e.h, 0), float(x), float(y), float(width), float(height));
 }
-void userinterface_show(c_userinterface_image& e) {
-    e.h.visible = e.h.parts.visible = true;
-}
-void userinterface_hide(c_userinterface_image& e) {
-    e.h.visible = e.h.parts.visible = false;
-}
-void userinterface_draw(c_userinterface_image& e) {
-    drawable_draw(e.h.parts);
-}
-void userinterface_free(c_userinterface_image& e) {
-    free_header(e.h);
-}
+UI_PLAIN_OPS(c_userinterface_image)
 
 void userinterface_layerset_create(c_userinterface_simplelayerset& e) {
     header_init(e.h, UI_LAYERSET, nullptr, 0);
@@ -604,12 +582,12 @@ c_userinterface_image& userinterface_layerset_add(c_userinterface_simplelayerset
     return image;
 }
 void userinterface_show(c_userinterface_simplelayerset& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     for (auto& i : e.images)
         userinterface_show(*i);
 }
 void userinterface_hide(c_userinterface_simplelayerset& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     for (auto& i : e.images)
         userinterface_hide(*i);
 }
@@ -664,10 +642,10 @@ void userinterface_animimage_move(c_userinterface_animimage& e, int32_t x, int32
     sprite_set_rect(sprite_of(e.h, 0), float(x), float(y), float(e.width), float(e.height));
 }
 void userinterface_show(c_userinterface_animimage& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
 }
 void userinterface_hide(c_userinterface_animimage& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
 }
 void userinterface_draw(c_userinterface_animimage& e) {
     if (!e.h.visible || e.slot < 0) return;
@@ -718,18 +696,7 @@ void userinterface_gauge_set(c_userinterface_gauge& e, double done, double total
 int32_t userinterface_gauge_fill_width(const c_userinterface_gauge& e) {
     return round_even((e.style == 0 ? 210.0 : 112.0) * e.percent / 100.0);
 }
-void userinterface_show(c_userinterface_gauge& e) {
-    e.h.visible = e.h.parts.visible = true;
-}
-void userinterface_hide(c_userinterface_gauge& e) {
-    e.h.visible = e.h.parts.visible = false;
-}
-void userinterface_draw(c_userinterface_gauge& e) {
-    drawable_draw(e.h.parts);
-}
-void userinterface_free(c_userinterface_gauge& e) {
-    free_header(e.h);
-}
+UI_PLAIN_OPS(c_userinterface_gauge)
 
 // [SECTION] 111 window frame ------------------------------------------------------------------
 
@@ -909,10 +876,10 @@ void userinterface_frame_fade(c_userinterface_frame& e, bool animated, uint8_t f
     object_set_running(e.object, true);
 }
 void userinterface_show(c_userinterface_frame& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
 }
 void userinterface_hide(c_userinterface_frame& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
 }
 void userinterface_draw(c_userinterface_frame& e) {
     if (!e.h.visible) return;
@@ -935,18 +902,7 @@ void userinterface_separator_create(c_userinterface_separator& e, int32_t x, int
     int32_t body = drawable_add_part(e.h.parts, PART_SPRITE);
     stretch(sprite_of(e.h, body), x + 3, y, std::max(0, width - 3), 3, 48, 192, 32, 3);
 }
-void userinterface_show(c_userinterface_separator& e) {
-    e.h.visible = e.h.parts.visible = true;
-}
-void userinterface_hide(c_userinterface_separator& e) {
-    e.h.visible = e.h.parts.visible = false;
-}
-void userinterface_draw(c_userinterface_separator& e) {
-    drawable_draw(e.h.parts);
-}
-void userinterface_free(c_userinterface_separator& e) {
-    free_header(e.h);
-}
+UI_PLAIN_OPS(c_userinterface_separator)
 
 void userinterface_tristate_create(c_userinterface_tristate& e, int32_t x, int32_t y) {
     header_init(e.h, UI_TRISTATE, nullptr, 0);
@@ -958,10 +914,10 @@ void userinterface_tristate_set(c_userinterface_tristate& e, int32_t state) {
     e.state = std::clamp(state, 0, 2);
 }
 void userinterface_show(c_userinterface_tristate& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
 }
 void userinterface_hide(c_userinterface_tristate& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
 }
 void userinterface_draw(c_userinterface_tristate& e) {
     if (e.h.visible) push(sprite_of(e.h, e.state));
@@ -1045,13 +1001,13 @@ void userinterface_scrollbar_set_enabled(c_userinterface_scrollbar& e, bool enab
     region_enable(e.track, enabled && e.h.visible);
 }
 void userinterface_show(c_userinterface_scrollbar& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     userinterface_show(e.up);
     userinterface_show(e.down);
     region_enable(e.track, true);
 }
 void userinterface_hide(c_userinterface_scrollbar& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     userinterface_hide(e.up);
     userinterface_hide(e.down);
     region_enable(e.track, false);
@@ -1191,10 +1147,10 @@ void userinterface_chat_clear(c_userinterface_chat& e) {
     e.redraw = 0;
 }
 void userinterface_show(c_userinterface_chat& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
 }
 void userinterface_hide(c_userinterface_chat& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
 }
 void userinterface_draw(c_userinterface_chat& e) {
     if (!e.h.visible) return;
@@ -1323,12 +1279,12 @@ double userinterface_list_scroll_to(c_userinterface_list& e, double fraction) {
     return list_position(e);
 }
 void userinterface_show(c_userinterface_list& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     for (s_control_ref r : e.regions)
         region_enable(r, true);
 }
 void userinterface_hide(c_userinterface_list& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     for (s_control_ref r : e.regions)
         region_enable(r, false);
     e.hovered = -1;
@@ -1486,12 +1442,12 @@ void userinterface_menu_size(const c_userinterface_menu& e, int32_t& width, int3
     width += 20;
 }
 void userinterface_show(c_userinterface_menu& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     for (int32_t i = 0; i < e.count; i++)
         if (e.shown[size_t(i)]) userinterface_show(e.items[size_t(i)].button);
 }
 void userinterface_hide(c_userinterface_menu& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     for (int32_t i = 0; i < e.count; i++)
         userinterface_hide(e.items[size_t(i)].button);
 }
@@ -1607,12 +1563,12 @@ void userinterface_cardsgrid_clear(c_userinterface_cardsgrid& e) {
     e.total_copies = e.types_owned = 0;
 }
 void userinterface_show(c_userinterface_cardsgrid& e) {
-    e.h.visible = e.h.parts.visible = true;
+    set_visible(e.h, true);
     for (int32_t k = 0; k < 100; k++)
         region_enable(e.cells[size_t(k)].region, true);
 }
 void userinterface_hide(c_userinterface_cardsgrid& e) {
-    e.h.visible = e.h.parts.visible = false;
+    set_visible(e.h, false);
     for (int32_t k = 0; k < 100; k++)
         region_enable(e.cells[size_t(k)].region, false);
     e.hovered = 0;
