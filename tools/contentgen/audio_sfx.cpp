@@ -1,11 +1,11 @@
 // Sound effects: a small additive synthesiser (tones with pitch glides, filtered noise, an echo) driven
 // by the recipes of content/sounds.txt, and the WAV writer shared with the music.
 #include "audio.h"
+#include "contentgen.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -59,15 +59,9 @@ double wave_value(const std::string& wave, double phase, double t) {
 bool sfx_recipes_load(const std::filesystem::path& path, std::map<std::string, cg_sfx_recipe>& out,
                       std::string& error) {
     out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    std::string text;
-    for (int number = 1; std::getline(in, text); number++) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.empty() || text[0] == '#') continue;
+    std::vector<cg_source_line> source;
+    if (!source_lines(path, source, error)) return false;
+    for (const auto& [number, text] : source) {
         std::istringstream words(text);
         cg_sfx_recipe recipe;
         words >> recipe.name;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -38,17 +37,9 @@ bool fail(std::string& error, const cg_catalogue_line& line, const std::string& 
 bool catalogue_load(const std::filesystem::path& path, std::vector<cg_catalogue_line>& out,
                     std::string& error) {
     out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    std::string text;
-    int number = 0;
-    while (std::getline(in, text)) {
-        ++number;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (text.empty() || text[0] == '#') continue;
+    std::vector<cg_source_line> source;
+    if (!source_lines(path, source, error)) return false;
+    for (const auto& [number, text] : source) {
         std::istringstream words(text);
         cg_catalogue_line line;
         words >> line.category >> line.name;

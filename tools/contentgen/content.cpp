@@ -31,29 +31,20 @@ bool parse_uint(const std::string& text, uint32_t max, uint32_t& out, int base =
     return true;
 }
 
-// Lines of a source table without comments and blank lines, each split at tabs. The line number of
-// each row is kept for messages.
+// Lines of a source table split at tabs, with the line number of each row for messages.
 bool read_rows(const std::filesystem::path& path, size_t columns, std::vector<std::vector<std::string>>& rows,
                std::vector<int>& line_numbers, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        auto fields = split_tabs(line);
+    std::vector<cg_source_line> lines;
+    if (!source_lines(path, lines, error)) return false;
+    for (const cg_source_line& line : lines) {
+        auto fields = split_tabs(line.text);
         if (fields.size() != columns) {
-            error = path.string() + ":" + std::to_string(number) + ": expected " + std::to_string(columns) +
-                    " tab-separated fields";
+            error = path.string() + ":" + std::to_string(line.number) + ": expected " +
+                    std::to_string(columns) + " tab-separated fields";
             return false;
         }
         rows.push_back(std::move(fields));
-        line_numbers.push_back(number);
+        line_numbers.push_back(line.number);
     }
     return true;
 }
@@ -85,6 +76,22 @@ void put_text16(std::vector<uint8_t>& out, const std::string& utf8) {
 }
 
 } // namespace
+
+bool source_lines(const std::filesystem::path& path, std::vector<cg_source_line>& out, std::string& error) {
+    out.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); number++) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.empty() || text[0] == '#') continue;
+        out.push_back({number, std::move(text)});
+    }
+    return true;
+}
 
 const char* const CG_STAT_GLYPHS = "0123456789ABCDEFPMX?";
 

@@ -185,6 +185,16 @@ bool effect_animation(uint32_t id, cg_animation& out);
 // [SECTION] Catalogue and archive
 // ---------------------------------------------------------------------------------------------
 
+// One meaningful line of a content source file: its number (from 1) and its text without CR.
+struct cg_source_line {
+    int number;
+    std::string text;
+};
+
+// The lines of a content source file, without blank lines and '#' comments; false (with `error`)
+// when the file cannot be read.
+bool source_lines(const std::filesystem::path& path, std::vector<cg_source_line>& out, std::string& error);
+
 struct cg_catalogue_line {
     std::string category;            // "TEX", "DAT" or "SFX"
     std::string name;                // entry name in the archive
