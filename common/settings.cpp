@@ -2,6 +2,7 @@
 #include "common/settings.h"
 
 #include "common/utils.h"
+#include "common/wire/scrambler.h"
 
 #include <map>
 #include <utility>
@@ -33,7 +34,7 @@ const s_settings_default settings_defaults[] = {
     {"updater", "patch_public_key", SETTINGS_DEFAULT_PATCH_PUBLIC_KEY},
     {"game", "launch_token", SETTINGS_DEFAULT_LAUNCH_TOKEN},
     {"game", "archive_key", "0x564C4D5A"},
-    {"game", "scramble_key", SETTINGS_DEFAULT_SCRAMBLE_KEY},
+    {"game", "scramble_key", WIRE_DEFAULT_SCRAMBLE_KEY},
 };
 
 void settings_parse(const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "common/wire/infos.h"
 #include "log.h"
 
 namespace vlm {
@@ -17,22 +18,26 @@ bool Server::start(std::string& error) {
         error = "cannot create the data folder " + data.string() + ": " + ec.message();
         return false;
     }
-    if (!db_.open((data / "velmora.db").string(), error)) return false;
-    if (db_.fresh()) {
+    if (!store_.open((data / "velmora.db").string(), error)) return false;
+    if (store_.fresh()) {
         if (config_.demo_account.empty() || config_.demo_password.empty()) {
             log_warning("database", "fresh data folder without a demo account: give --demo-account and "
                                     "--demo-password (or [demo] account and password) to make one");
-        } else if (db_.create_account(config_.demo_account, config_.demo_password)) {
+        } else if (store_.create_account(config_.demo_account, config_.demo_password)) {
             log_info("database", "demo account \"" + log_sanitize(config_.demo_account) + "\" created");
         } else {
             error = "cannot create the demo account";
             return false;
         }
     }
-    if (!game_.start(config_.game_host, config_.game_port, config_.idle_timeout, config_.max_clients, error))
+    transport_.set_packet_handler([this](Transport& transport, Session& session, const PacketReader& packet) {
+        packets_.dispatch(transport, session, packet);
+    });
+    if (!transport_.start(config_.game_host, config_.game_port, config_.idle_timeout, config_.max_clients,
+                          error))
         return false;
-    uint16_t public_port = config_.public_port ? config_.public_port : game_.port();
-    std::string infos = infos_file(config_.public_host, public_port, config_.scramble_key);
+    uint16_t public_port = config_.public_port ? config_.public_port : transport_.port();
+    std::string infos = wire_infos_write(config_.public_host, public_port, config_.scramble_key);
     if (infos.empty()) {
         error = "the scramble key turns a byte of the public host or port into a line break or a zero byte; "
                 "choose another key (the clients' must match)";
@@ -49,13 +54,13 @@ bool Server::start(std::string& error) {
 
 void Server::run(const std::atomic<bool>& stop) {
     while (!stop)
-        game_.step(100);
+        transport_.step(100);
 }
 
 void Server::shutdown() {
     web_.stop();
-    game_.stop();
-    db_.close();
+    transport_.stop();
+    store_.close();
     log_info("server", "stopped");
 }
 

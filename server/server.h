@@ -1,37 +1,52 @@
-// VLMServer as one object: prepares the data folder (database, demo account, update tree), starts
-// the web server and the game server, and runs the game loop until asked to stop. Used by main and,
-// in process, by the tests.
+// VLMServer as one object: prepares the data folder (store, demo account, update tree), starts the
+// web server and the game server's transport, and runs the game loop until asked to stop. Used by
+// main and, in process, by the tests.
+//
+// Layout, one folder per concern, each made when its first code arrives:
+//   net/     sessions (a record per client, split by lifetime), the TCP transport, the packet table
+//            built from the wire description (common/wire/)
+//   web/     /infos.vlm and the update tree over HTTP
+//   store/   the player data behind one interface (Store), SQLite with its migrations
+//   login/, chat/, tables/, match/, shop/: the game areas; each fills its slots of the packet table
+//            and its part of the session.
+// The match engine, when it comes (match/), is pure: no sockets, no SQL, no clock of its own, and
+// deterministic under a seed. It takes the match state and one move and returns the new state and the
+// events to send; the match area turns those into packets and store calls. Tests drive the engine
+// with tables of moves and expected events, without a server.
 #pragma once
 
 #include <atomic>
 #include <string>
 
 #include "config.h"
-#include "database.h"
-#include "game.h"
-#include "web.h"
+#include "net/packet_table.h"
+#include "net/transport.h"
+#include "store/sqlite_store.h"
+#include "web/web.h"
 
 namespace vlm {
 
 class Server {
   public:
     explicit Server(ServerConfig config) : config_(std::move(config)) {}
-    // Data folder, database, demo account, then both listeners. False with `error` on failure.
+    // Data folder, store, demo account, then both listeners. False with `error` on failure.
     bool start(std::string& error);
     // Runs the game loop until `stop` becomes true (checked several times a second).
     void run(const std::atomic<bool>& stop);
     void shutdown();
     uint16_t http_port() const { return web_.port(); }
-    uint16_t game_port() const { return game_.port(); }
-    GameServer& game() { return game_; }
-    Database& database() { return db_; }
+    uint16_t game_port() const { return transport_.port(); }
+    Transport& transport() { return transport_; }
+    PacketTable& packets() { return packets_; }
+    Store& store() { return store_; }
     const ServerConfig& config() const { return config_; }
 
   private:
     ServerConfig config_;
-    Database db_;
+    SqliteStore store_;
     WebServer web_;
-    GameServer game_;
+    Transport transport_;
+    PacketTable packets_;
 };
 
 } // namespace vlm

@@ -15,12 +15,14 @@ namespace {
 
 // Packets of `size` bytes (header included) cycling through routed ids of every handler.
 std::vector<uint8_t> make_stream(uint32_t size, size_t stream_bytes, size_t& packets) {
-    static const uint16_t ids[] = {0x3100, 0x7210, 0x2401, 0x1100, 0x4000, 0x8001, 0x0000};
+    static const uint16_t ids[] = {PACKET_GENERAL_SAY,    PACKET_MATCH_PLACE,  PACKET_TABLE_LIST_ENTRY,
+                                   PACKET_CHARACTER_LIST, PACKET_CARD_DISCARD, PACKET_SHOP_ITEM_BOUGHT,
+                                   PACKET_KEEPALIVE};
     std::vector<uint8_t> stream;
     packets = 0;
     while (stream.size() + size <= stream_bytes) {
         uint16_t id = ids[packets % (sizeof ids / sizeof ids[0])];
-        uint32_t payload = size - NETWORK_HEADER_SIZE;
+        uint32_t payload = size - WIRE_HEADER_SIZE;
         uint8_t header[6] = {uint8_t(id),           uint8_t(id >> 8),       uint8_t(payload),
                              uint8_t(payload >> 8), uint8_t(payload >> 16), uint8_t(payload >> 24)};
         stream.insert(stream.end(), header, header + 6);

@@ -1,5 +1,7 @@
 // Dispatcher: the routing table from packet id to scene packet handler (see dispatcher.h).
-// The table is expanded at compile time into one byte per possible id, so a lookup is one load.
+// The table is built at compile time from the wire description (common/wire/packets.h): every packet
+// the server may send goes to the handler of the module that owns it, expanded into one byte per
+// possible id, so a lookup is one load.
 #include "client/network/dispatcher.h"
 
 #include <array>
@@ -11,81 +13,68 @@
 #include "client/scenes/scene_main_chat.h"
 #include "client/scenes/scene_main_menu.h"
 #include "client/scenes/scene_main_shop.h"
+#include "common/wire/packets.h"
 
 namespace {
 
-enum : uint8_t { ROUTE_NONE, ROUTE_LOGIN, ROUTE_MAIN, ROUTE_CHAT, ROUTE_LOBBY, ROUTE_MENU, ROUTE_SHOP };
+// The packet handler of each scene module. The network module has none: the keepalive the server may
+// send is skipped unseen.
+constexpr dispatcher_handler dispatcher_handler_of(e_wire_module module) {
+    switch (module) {
+    case WIRE_MODULE_LOGIN:
+        return login_packet;
+    case WIRE_MODULE_MAIN:
+        return main_packet;
+    case WIRE_MODULE_CHAT:
+        return chat_packet;
+    case WIRE_MODULE_LOBBY:
+        return lobby_packet;
+    case WIRE_MODULE_MENU:
+        return menu_packet;
+    case WIRE_MODULE_SHOP:
+        return shop_packet;
+    default:
+        return nullptr;
+    }
+}
 
-const dispatcher_handler dispatcher_handlers[] = {nullptr,      login_packet, main_packet, chat_packet,
-                                                  lobby_packet, menu_packet,  shop_packet};
+// Route 0 is "no handler"; route m + 1 is the handler of wire module m.
+constexpr std::array<dispatcher_handler, WIRE_MODULE_COUNT + 1> dispatcher_handlers = [] {
+    std::array<dispatcher_handler, WIRE_MODULE_COUNT + 1> handlers{};
+    for (int m = 0; m < WIRE_MODULE_COUNT; ++m)
+        handlers[std::size_t(m + 1)] = dispatcher_handler_of(e_wire_module(m));
+    return handlers;
+}();
 
-struct s_dispatcher_route {
-    uint16_t id;
-    uint8_t route;
-};
+constexpr bool dispatcher_routed(const s_wire_packet& p) {
+    return wire_to_client(p) && dispatcher_handler_of(p.module) != nullptr;
+}
 
-// Every id the server may send, grouped by area: login, player data, chat, table chat, menus, tables
-// and matches, shop.
-constexpr s_dispatcher_route dispatcher_table[DISPATCHER_ROUTED_IDS] = {
-    {0x0001, ROUTE_LOGIN}, {0x0002, ROUTE_LOGIN}, {0x0010, ROUTE_LOGIN}, {0x0012, ROUTE_LOGIN},
-    {0x1001, ROUTE_LOGIN}, {0x1002, ROUTE_LOGIN}, {0x1100, ROUTE_LOGIN}, {0x1110, ROUTE_LOGIN},
-    {0x1200, ROUTE_LOGIN},
-
-    {0x2000, ROUTE_MAIN},  {0x2010, ROUTE_MAIN},  {0x2011, ROUTE_MAIN},  {0x2100, ROUTE_MAIN},
-    {0x2200, ROUTE_MAIN},  {0x2300, ROUTE_MAIN},  {0x2310, ROUTE_MAIN},  {0x2400, ROUTE_MAIN},
-    {0x2401, ROUTE_MAIN},  {0x2402, ROUTE_MAIN},  {0x2500, ROUTE_MAIN},  {0x2600, ROUTE_MAIN},
-
-    {0x2700, ROUTE_CHAT},  {0x2701, ROUTE_CHAT},  {0x3000, ROUTE_CHAT},  {0x3001, ROUTE_CHAT},
-    {0x3002, ROUTE_CHAT},  {0x3003, ROUTE_CHAT},  {0x3004, ROUTE_CHAT},  {0x3005, ROUTE_CHAT},
-    {0x3100, ROUTE_CHAT},  {0x3101, ROUTE_CHAT},  {0x3200, ROUTE_CHAT},  {0x3201, ROUTE_CHAT},
-    {0x3202, ROUTE_CHAT},  {0x3300, ROUTE_CHAT},  {0x3301, ROUTE_CHAT},  {0x3302, ROUTE_CHAT},
-    {0x3320, ROUTE_CHAT},  {0x3330, ROUTE_CHAT},  {0x3340, ROUTE_CHAT},  {0x3350, ROUTE_CHAT},
-    {0x3360, ROUTE_CHAT},  {0x3400, ROUTE_CHAT},  {0x3401, ROUTE_CHAT},  {0x3450, ROUTE_CHAT},
-
-    {0x3500, ROUTE_LOBBY}, {0x3501, ROUTE_LOBBY}, {0x3502, ROUTE_LOBBY}, {0x3503, ROUTE_LOBBY},
-    {0x3504, ROUTE_LOBBY}, {0x3510, ROUTE_LOBBY},
-
-    {0x3600, ROUTE_CHAT},  {0x3601, ROUTE_CHAT},  {0x3602, ROUTE_CHAT},  {0x3603, ROUTE_CHAT},
-    {0x3604, ROUTE_CHAT},  {0x3605, ROUTE_CHAT},
-
-    {0x4000, ROUTE_MENU},  {0x5000, ROUTE_MENU},  {0x6000, ROUTE_MENU},
-
-    {0x7000, ROUTE_LOBBY}, {0x7001, ROUTE_LOBBY}, {0x7002, ROUTE_LOBBY}, {0x7003, ROUTE_LOBBY},
-    {0x7011, ROUTE_LOBBY}, {0x7021, ROUTE_LOBBY}, {0x7022, ROUTE_LOBBY}, {0x7023, ROUTE_LOBBY},
-    {0x7024, ROUTE_LOBBY}, {0x7030, ROUTE_LOBBY}, {0x7060, ROUTE_LOBBY}, {0x7070, ROUTE_LOBBY},
-    {0x7080, ROUTE_LOBBY}, {0x7100, ROUTE_LOBBY}, {0x7200, ROUTE_LOBBY}, {0x7210, ROUTE_LOBBY},
-    {0x7211, ROUTE_LOBBY}, {0x7212, ROUTE_LOBBY}, {0x7220, ROUTE_LOBBY}, {0x7300, ROUTE_LOBBY},
-    {0x7310, ROUTE_LOBBY}, {0x7320, ROUTE_LOBBY}, {0x7400, ROUTE_LOBBY}, {0x7401, ROUTE_LOBBY},
-    {0x7410, ROUTE_LOBBY}, {0x7411, ROUTE_LOBBY}, {0x7500, ROUTE_LOBBY}, {0x7501, ROUTE_LOBBY},
-    {0x7510, ROUTE_LOBBY},
-
-    {0x8000, ROUTE_SHOP},  {0x8001, ROUTE_SHOP},  {0x8002, ROUTE_SHOP},  {0x8003, ROUTE_SHOP},
-    {0x8100, ROUTE_SHOP},  {0x8101, ROUTE_SHOP},
-};
+constexpr int dispatcher_count_routed() {
+    int n = 0;
+    for (const s_wire_packet& p : wire_packets)
+        n += dispatcher_routed(p) ? 1 : 0;
+    return n;
+}
+static_assert(dispatcher_count_routed() == DISPATCHER_ROUTED_IDS);
 
 constexpr std::array<uint8_t, 65536> dispatcher_build_routes() {
     std::array<uint8_t, 65536> routes{};
-    for (const s_dispatcher_route& r : dispatcher_table)
-        routes[r.id] = r.route;
+    for (const s_wire_packet& p : wire_packets)
+        if (dispatcher_routed(p)) routes[p.id] = uint8_t(p.module + 1);
     return routes;
 }
 
 constexpr std::array<uint16_t, DISPATCHER_ROUTED_IDS> dispatcher_build_ids() {
     std::array<uint16_t, DISPATCHER_ROUTED_IDS> ids{};
-    for (int i = 0; i < DISPATCHER_ROUTED_IDS; ++i)
-        ids[std::size_t(i)] = dispatcher_table[i].id;
+    std::size_t n = 0;
+    for (const s_wire_packet& p : wire_packets)
+        if (dispatcher_routed(p)) ids[n++] = p.id;
     return ids;
 }
 
 constexpr std::array<uint8_t, 65536> dispatcher_routes = dispatcher_build_routes();
 constexpr std::array<uint16_t, DISPATCHER_ROUTED_IDS> dispatcher_ids = dispatcher_build_ids();
-
-constexpr bool dispatcher_ids_increase() {
-    for (int i = 1; i < DISPATCHER_ROUTED_IDS; ++i)
-        if (dispatcher_ids[std::size_t(i)] <= dispatcher_ids[std::size_t(i - 1)]) return false;
-    return true;
-}
-static_assert(dispatcher_ids_increase(), "routed ids are listed once each, in increasing order");
 
 dispatcher_handler dispatcher_tap = nullptr;
 

@@ -11,6 +11,7 @@
 #include "client/resources/resources.h"
 #include "common/settings.h"
 #include "common/utils.h"
+#include "common/wire/infos.h"
 
 namespace {
 
@@ -19,38 +20,10 @@ constexpr uint32_t NETWORK_MAX_INFOS_FILE = 4096;
 
 s_network_state s_network;
 
-uint32_t network_le(const uint8_t* p, uint32_t width) {
-    uint32_t v = 0;
-    for (uint32_t i = 0; i < width; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
-
-// A field of `width` bytes at `offset`, or 0 when it does not lie wholly inside the packet.
-uint32_t network_read_field(uint32_t offset, uint32_t width) {
-    if (!s_network.packet || uint64_t(offset) + width > s_network.packet_length) return 0;
-    return network_le(s_network.packet + offset, width);
-}
-
-void network_parse_key(const std::string& hex, uint8_t key[10]) {
-    auto nibble = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return c - 'A' + 10;
-    };
-    for (int i = 0; i < 10; ++i)
-        key[i] = uint8_t(nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]));
-}
-
-// The decimal port, or 0 when the text is not one.
-uint16_t network_parse_port(const std::string& text) {
-    if (text.empty() || text.size() > 5) return 0;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + uint32_t(c - '0');
-    }
-    return value <= 65535 ? uint16_t(value) : 0;
+// The packet being handled, empty outside a handler.
+std::span<const uint8_t> network_packet() {
+    if (!s_network.packet) return {};
+    return {s_network.packet, s_network.packet_length};
 }
 
 void network_connected() {
@@ -70,7 +43,9 @@ void network_lost() {
 void network_init() {
     s_network = s_network_state{};
     s_network.socket = socket_init();
-    network_parse_key(settings_scramble_key(), s_network.key);
+    // The settings hand over 20 hex digits or their default, so the parse cannot fail; the default
+    // key stands in all the same should it ever.
+    if (!wire_parse_key(settings_scramble_key(), s_network.key)) s_network.key = wire_default_key();
 }
 
 void network_close() {
@@ -91,24 +66,14 @@ void network_download_infos() {
 }
 
 void network_read_infos(const std::string& path) {
-    std::string lines[3];
+    std::string text;
     if (utils_file_exists(path)) {
-        std::string text(NETWORK_MAX_INFOS_FILE, '\0');
+        text.resize(NETWORK_MAX_INFOS_FILE);
         text.resize(utils_read_file(path, text.data(), NETWORK_MAX_INFOS_FILE));
-        size_t pos = 0;
-        for (std::string& line : lines) {
-            if (pos > text.size()) break;
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
-            line = text.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            pos = end + 1;
-        }
         utils_delete_file(path);
     }
-    if (lines[0] != NETWORK_INFOS_SIGNATURE) return;
-    s_network.server_host = network_unscramble(lines[1]);
-    s_network.server_port = network_parse_port(network_unscramble(lines[2]));
+    // A missing file reads as three empty lines: no signature, host and port stay as they were.
+    wire_infos_read(text, s_network.key, s_network.server_host, s_network.server_port);
 }
 
 bool network_connect() {
@@ -132,9 +97,9 @@ void network_update() {
     s_network.last_time = now;
     if (s_network.counter >= NETWORK_KEEPALIVE_PERIOD) {
         s_network.counter = 1;
-        socket_wfifow(s_network.socket, 0, PACKET_KEEPALIVE);
-        socket_wfifol(s_network.socket, 2, 0);
-        socket_wfifoset(s_network.socket, NETWORK_HEADER_SIZE);
+        socket_wfifow(s_network.socket, WIRE_ID_OFFSET, PACKET_KEEPALIVE);
+        socket_wfifol(s_network.socket, WIRE_LENGTH_OFFSET, 0);
+        socket_wfifoset(s_network.socket, WIRE_HEADER_SIZE);
     }
     socket_listen(s_network.socket);
 }
@@ -154,21 +119,19 @@ void network_parse() {
     const uint8_t* front = socket_rfifop(socket, 0);
     uint32_t rest = socket_rfiforest(socket);
     uint32_t done = 0;
-    while (rest - done >= NETWORK_HEADER_SIZE) {
-        const uint8_t* packet = front + done;
-        uint32_t payload = network_le(packet + 2, 4);
-        if (payload > NETWORK_MAX_PAYLOAD) {
-            std::fprintf(stderr, "NETWORK: packet announcing %u bytes, connection closed\n", payload);
+    for (;;) {
+        s_wire_frame frame = wire_frame({front + done, rest - done});
+        if (frame.result == WIRE_FRAME_MORE) break;
+        if (frame.result == WIRE_FRAME_TOO_LARGE) {
+            std::fprintf(stderr, "NETWORK: packet announcing %u bytes, connection closed\n", frame.payload);
             socket_disconnect(socket);
             network_lost();
             return;
         }
-        uint32_t total = payload + NETWORK_HEADER_SIZE;
-        if (rest - done < total) break;
-        s_network.packet = packet;
-        s_network.packet_length = total;
-        dispatcher_dispatch(uint16_t(network_le(packet, 2)), total);
-        done += total;
+        s_network.packet = front + done;
+        s_network.packet_length = frame.total;
+        dispatcher_dispatch(frame.id, frame.total);
+        done += frame.total;
     }
     s_network.packet = nullptr;
     s_network.packet_length = 0;
@@ -176,21 +139,17 @@ void network_parse() {
 }
 
 uint8_t network_rfifob(uint32_t offset) {
-    return uint8_t(network_read_field(offset, 1));
+    return uint8_t(wire_read(network_packet(), offset, 1));
 }
 uint16_t network_rfifow(uint32_t offset) {
-    return uint16_t(network_read_field(offset, 2));
+    return uint16_t(wire_read(network_packet(), offset, 2));
 }
 uint32_t network_rfifol(uint32_t offset) {
-    return network_read_field(offset, 4);
+    return wire_read(network_packet(), offset, 4);
 }
 
 void network_rfifostr(uint32_t offset, uint32_t width, std::string& text) {
-    text.clear();
-    if (!s_network.packet || offset >= s_network.packet_length) return;
-    uint32_t n = std::min({width, NETWORK_MAX_TEXT_READ, s_network.packet_length - offset});
-    const char* field = reinterpret_cast<const char*>(s_network.packet + offset);
-    text.assign(field, strnlen(field, n));
+    text = wire_read_text(network_packet(), offset, std::min(width, NETWORK_MAX_TEXT_READ));
 }
 
 void network_rfifodata(uint32_t offset, uint32_t count, void* destination) {
@@ -223,19 +182,11 @@ void network_wfifoset(uint32_t length) {
 }
 
 std::string network_scramble(std::string_view text) {
-    std::string out(text);
-    for (uint8_t k : s_network.key)
-        for (char& c : out)
-            c = char(uint8_t(c) + k);
-    return out;
+    return wire_scramble(text, s_network.key);
 }
 
 std::string network_unscramble(std::string_view text) {
-    std::string out(text);
-    for (int p = 9; p >= 0; --p)
-        for (char& c : out)
-            c = char(uint8_t(c) - s_network.key[p]);
-    return out;
+    return wire_unscramble(text, s_network.key);
 }
 
 const s_network_state& network_state() {

@@ -1,6 +1,8 @@
 // Network: the client's one connection to the game server. Fetches the server address file, connects,
 // frames the received stream into packets for the dispatcher, sends the keepalive, reports a lost
-// connection, and offers the field read and write primitives and the handshake scrambler.
+// connection, and offers the field read and write primitives and the handshake scrambler. The packet
+// layout, the framing, the scrambler and the address file's format are the wire description's
+// (common/wire/); this module applies them to the client's one connection.
 // Called at start-up and shutdown (init, close), by the scene table every frame (network_update, through
 // the network service), by the login scene (download, connect, lost handler) and by every packet handler.
 // Main thread only.
@@ -10,15 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/wire/frame.h"
+#include "common/wire/packets.h"
+#include "common/wire/scrambler.h"
 #include "libs/socket/socket.h"
 
-constexpr uint16_t PACKET_KEEPALIVE = 0x0000;
-constexpr uint32_t NETWORK_HEADER_SIZE = 6;
-// Largest payload accepted: a longer announced length ends the connection as a protocol error.
-constexpr uint32_t NETWORK_MAX_PAYLOAD = SOCKET_MAX_PACKET - NETWORK_HEADER_SIZE;
+// The socket library's receive buffer must hold the largest packet the framing accepts.
+static_assert(WIRE_MAX_PACKET <= SOCKET_MAX_PACKET);
+
 constexpr uint32_t NETWORK_KEEPALIVE_PERIOD = 30; // counter value that sends one (29 s after the last)
 constexpr uint32_t NETWORK_MAX_TEXT_READ = 32762;
-constexpr const char* NETWORK_INFOS_SIGNATURE = "VLM 0.1";
 
 using network_lostfunc = void (*)();
 
@@ -29,7 +32,7 @@ struct s_network_state {
     uint32_t counter;   // 0 while not connected, else 1 + whole seconds since the last keepalive
     uint32_t last_time; // one-second clock at the previous service call
     network_lostfunc lostfunc;
-    uint8_t key[10]; // the scrambler key, from the settings
+    wire_scramble_key key; // from the settings
     // The packet being handled: its first byte and total length; reads never go past it.
     const uint8_t* packet;
     uint32_t packet_length;

@@ -1,6 +1,7 @@
 // Scene_Main_Menu: the main menu view and its collection menus.
-// Its packet handler receives the answers 0x4000, 0x5000 and 0x6000 of the collection menus; the dispatcher
-// calls it for every such packet, whatever scene is current.
+// Its packet handler receives the answers of the collection menus (PACKET_CARD_DISCARD,
+// PACKET_SKILL_SWITCH, PACKET_ITEM_USE); the dispatcher calls it for every such packet, whatever scene
+// is current.
 #pragma once
 
 #include <cstdint>

@@ -62,24 +62,24 @@ TEST(ClientAgainstServer, DownloadsInfosConnectsAndExchangesKeepalives) {
     EXPECT_EQ(network_state().server_host, "127.0.0.1");
     EXPECT_EQ(network_state().server_port, server.game_port());
     ASSERT_TRUE(network_connect());
-    EXPECT_TRUE(wait_for([&] { return server.game().client_count() == 1; }));
+    EXPECT_TRUE(wait_for([&] { return server.transport().client_count() == 1; }));
 
     harness_step(29 * 40 - 1); // 28.975 s: nothing yet
     harness_step(1);
-    EXPECT_TRUE(wait_for([&] { return server.game().keepalives_received() == 1; }));
+    EXPECT_TRUE(wait_for([&] { return server.transport().keepalives_received() == 1; }));
     // The answer arrives within the next frames; it is routed nowhere and changes nothing.
     for (int i = 0; i < 200 && received.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         harness_step(1);
     }
-    EXPECT_EQ(received, std::vector<uint16_t>{0x0000});
-    EXPECT_EQ(server.game().keepalives_received(), 1u);
+    EXPECT_EQ(received, std::vector<uint16_t>{PACKET_KEEPALIVE});
+    EXPECT_EQ(server.transport().keepalives_received(), 1u);
     EXPECT_NE(network_state().counter, 0u);
-    EXPECT_EQ(server.game().client_count(), 1u);
+    EXPECT_EQ(server.transport().client_count(), 1u);
 
     dispatcher_set_tap(nullptr);
     harness_stop();
-    EXPECT_TRUE(wait_for([&] { return server.game().client_count() == 0; }));
+    EXPECT_TRUE(wait_for([&] { return server.transport().client_count() == 0; }));
     stop = true;
     loop.join();
     server.shutdown();

@@ -1,6 +1,7 @@
-// The client's Network and Dispatcher modules over a socketpair: framing, bounded field reads, the
-// write primitives, the keepalive on the manual clock, the lost handler, the server address file, and
-// the routing table.
+// The client's Network module over a socketpair: packets framed in place across arrivals, bounded
+// field reads, the write primitives, the keepalive on the manual clock, the lost handler, the server
+// address file. The framing itself, the scrambler and the routing table are held against the wire
+// description in tests/wire/.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -14,15 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "client/game/scene_main_lobby.h"
 #include "client/network/dispatcher.h"
 #include "client/network/network.h"
 #include "client/resources/resources.h"
-#include "client/scenes/scene_login.h"
-#include "client/scenes/scene_main.h"
-#include "client/scenes/scene_main_chat.h"
-#include "client/scenes/scene_main_menu.h"
-#include "client/scenes/scene_main_shop.h"
 #include "common/settings.h"
 #include "common/utils.h"
 
@@ -106,18 +101,19 @@ struct s_framing_case {
 };
 
 TEST_F(NetworkTest, FramingCases) {
-    bytes a = packet(0x3100, {1, 2, 3}), b = packet(0x2011, {}), c = packet(0x7200, {9, 9});
+    const uint16_t say = PACKET_GENERAL_SAY, ignored = PACKET_MAIN_IGNORED, turn = PACKET_MATCH_TURN;
+    bytes a = packet(say, {1, 2, 3}), b = packet(ignored, {}), c = packet(turn, {9, 9});
     const s_framing_case cases[] = {
         {"two packets and 3 bytes of a third",
          {join({a, b, bytes(c.begin(), c.begin() + 3)}), bytes(c.begin() + 3, c.end())},
-         {{{0x3100, 9}, {0x2011, 6}}, {{0x3100, 9}, {0x2011, 6}, {0x7200, 8}}}},
+         {{{say, 9}, {ignored, 6}}, {{say, 9}, {ignored, 6}, {turn, 8}}}},
         {"partial payload",
          {bytes(a.begin(), a.begin() + 7), bytes(a.begin() + 7, a.end())},
-         {{}, {{0x3100, 9}}}},
-        {"empty payload", {packet(0x1001, {})}, {{{0x1001, 6}}}},
+         {{}, {{say, 9}}}},
+        {"empty payload", {packet(PACKET_LOGIN_ACCEPTED, {})}, {{{PACKET_LOGIN_ACCEPTED, 6}}}},
         {"unknown ids and the server's keepalive",
-         {join({packet(0x0000, {}), packet(0xBEEF, {7}), packet(0x3100, {})})},
-         {{{0x0000, 6}, {0xBEEF, 7}, {0x3100, 6}}}},
+         {join({packet(PACKET_KEEPALIVE, {}), packet(0xBEEF, {7}), packet(say, {})})},
+         {{{PACKET_KEEPALIVE, 6}, {0xBEEF, 7}, {say, 6}}}},
     };
     for (const s_framing_case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -129,8 +125,6 @@ TEST_F(NetworkTest, FramingCases) {
         }
         EXPECT_EQ(socket_rfiforest(network_state().socket), 0u);
     }
-    EXPECT_EQ(dispatcher_route(0x0000), nullptr);
-    EXPECT_EQ(dispatcher_route(0xBEEF), nullptr);
 }
 
 TEST_F(NetworkTest, ReadsStayInsideThePacketBeingHandled) {
@@ -156,8 +150,9 @@ TEST_F(NetworkTest, ReadsStayInsideThePacketBeingHandled) {
         reads.push_back(r);
     };
     // The second packet follows at once: nothing of it may show through reads of the first.
-    bytes first = packet(0x2100, {0xA1, 0x34, 0x12, 'w', 'x', 'y', 'z', 'h', 'i', 0, 'Q', 0xEE, 0xFF});
-    send(join({first, packet(0x2200, {0x55, 0x66, 0x77, 0x88})}));
+    bytes first =
+        packet(PACKET_PLAYER_CARDS, {0xA1, 0x34, 0x12, 'w', 'x', 'y', 'z', 'h', 'i', 0, 'Q', 0xEE, 0xFF});
+    send(join({first, packet(PACKET_PLAYER_SKILLS, {0x55, 0x66, 0x77, 0x88})}));
     network_update();
     ASSERT_EQ(reads.size(), 2u);
     const s_reads& r = reads[0];
@@ -179,7 +174,7 @@ TEST_F(NetworkTest, TextWrittenAtOffsetSixTouchesOnlyItsBytes) {
     network_wfifol(4, 0xFFFFFFFFu);
     network_wfifol(8, 0xFFFFFFFFu);
     network_wfifoset(12);
-    network_wfifow(0, 0x1000);
+    network_wfifow(0, PACKET_LOGIN);
     network_wfifol(2, 6);
     network_wfifostr(6, "abc");
     network_wfifoset(12);
@@ -226,12 +221,12 @@ TEST_F(NetworkTest, RestartedClockWrapsTheCounterAndSendsAtOnce) {
 
 TEST_F(NetworkTest, LostHandlerRunsOnceAndTheServiceStops) {
     network_set_lostfunc(count_lost);
-    send(packet(0x3100, {1}));
+    send(packet(PACKET_GENERAL_SAY, {1}));
     close(peer);
     peer = -1;
     for (int i = 0; i < 3; ++i)
         network_update();
-    EXPECT_EQ(seen, (std::vector<s_seen>{{0x3100, 7}}));
+    EXPECT_EQ(seen, (std::vector<s_seen>{{PACKET_GENERAL_SAY, 7}}));
     EXPECT_EQ(lost_calls, 1);
     EXPECT_EQ(network_state().counter, 0u);
     timer_manual_advance_us(60000000);
@@ -243,23 +238,27 @@ TEST_F(NetworkTest, LostHandlerRunsOnceAndTheServiceStops) {
 TEST_F(NetworkTest, OversizedPacketEndsTheConnection) {
     network_set_lostfunc(count_lost);
     bytes header = {0x00, 0x31, 0xFB, 0xFF, 0xFF, 0x00}; // payload 16 MiB - 5
-    send(join({packet(0x3100, {}), header}));
+    send(join({packet(PACKET_GENERAL_SAY, {}), header}));
     network_update();
-    EXPECT_EQ(seen, (std::vector<s_seen>{{0x3100, 6}}));
+    EXPECT_EQ(seen, (std::vector<s_seen>{{PACKET_GENERAL_SAY, 6}}));
     EXPECT_EQ(lost_calls, 1);
     EXPECT_NE(socket_eof(network_state().socket), 0);
     network_update();
     EXPECT_EQ(lost_calls, 1);
 }
 
-TEST_F(NetworkTest, ScramblerRoundTripsAndShiftsByTheKeySum) {
-    std::string all;
-    for (int i = 0; i < 256; ++i)
-        all.push_back(char(i));
-    EXPECT_EQ(network_unscramble(network_scramble(all)), all);
-    EXPECT_EQ(network_scramble(all).size(), all.size());
-    // The default key's bytes add up to 0x80 modulo 256.
-    EXPECT_EQ(network_scramble("0"), std::string(1, char(0xB0)));
+TEST_F(NetworkTest, ScramblerTakesTheKeyOfTheSettings) {
+    EXPECT_EQ(network_scramble("A"), "\xC1"); // the default key adds 0x80
+    fs::path ini = fs::temp_directory_path() / ("vlm_key_" + std::to_string(getpid()) + ".ini");
+    std::string text = "[game]\nscramble_key=0102030405060708090a\n"; // adds 55
+    utils_write_file(ini.string(), text.data(), uint32_t(text.size()));
+    settings_load(ini.string());
+    network_close();
+    network_init();
+    EXPECT_EQ(network_scramble("A"), "x");
+    EXPECT_EQ(network_unscramble("x"), "A");
+    settings_load("");
+    fs::remove(ini);
 }
 
 struct s_infos_case {
@@ -329,44 +328,6 @@ TEST_F(NetworkTest, DownloadReplacesNothingWhenTheServerFails) {
     EXPECT_EQ(network_state().server_port, 8781);
     fs::remove_all(dir);
     infos_path.clear();
-}
-
-TEST(Dispatcher, RoutingTableCoversTheNinetyFiveIds) {
-    struct s_range {
-        uint16_t first, last;
-        dispatcher_handler handler;
-        int count;
-    };
-    const s_range ranges[] = {
-        {0x0000, 0x1FFF, login_packet, 9},  {0x2000, 0x26FF, main_packet, 12},
-        {0x2700, 0x34FF, chat_packet, 24},  {0x3500, 0x35FF, lobby_packet, 6},
-        {0x3600, 0x36FF, chat_packet, 6},   {0x4000, 0x6FFF, menu_packet, 3},
-        {0x7000, 0x7FFF, lobby_packet, 29}, {0x8000, 0x8FFF, shop_packet, 6},
-    };
-    int total = 0;
-    for (const s_range& r : ranges) {
-        int count = 0;
-        for (uint32_t id = r.first; id <= r.last; ++id) {
-            dispatcher_handler h = dispatcher_route(uint16_t(id));
-            if (!h) continue;
-            EXPECT_EQ(h, r.handler) << std::hex << id;
-            ++count;
-        }
-        EXPECT_EQ(count, r.count) << std::hex << r.first;
-        total += count;
-    }
-    EXPECT_EQ(total, DISPATCHER_ROUTED_IDS);
-    for (uint32_t id = 0x9000; id <= 0xFFFF; ++id)
-        ASSERT_EQ(dispatcher_route(uint16_t(id)), nullptr);
-    const uint16_t* ids = dispatcher_routed_ids();
-    for (int i = 0; i < DISPATCHER_ROUTED_IDS; ++i)
-        EXPECT_NE(dispatcher_route(ids[i]), nullptr);
-    // Examples: ignored ids still reach their module, which changes nothing.
-    EXPECT_EQ(dispatcher_route(0x2011), main_packet);
-    EXPECT_EQ(dispatcher_route(0x7003), lobby_packet);
-    EXPECT_EQ(dispatcher_route(0x3100), chat_packet);
-    EXPECT_EQ(dispatcher_route(0x0000), nullptr);
-    EXPECT_EQ(dispatcher_route(0x0011), nullptr); // a request id the server never sends
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// VLMServer pieces: config and command line, wire format, database, update tree paths, and the whole
+// VLMServer pieces: config and command line, packets, the store, update tree paths, and the whole
 // server on loopback (infos file, update files, demo account, log without secrets).
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -14,12 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/wire/infos.h"
 #include "config.h"
-#include "database.h"
 #include "log.h"
-#include "protocol.h"
+#include "net/packet.h"
 #include "server.h"
-#include "web.h"
+#include "store/sqlite_store.h"
+#include "web/web.h"
 
 namespace fs = std::filesystem;
 using namespace vlm;
@@ -73,7 +74,7 @@ TEST(ServerConfig, FileThenCommandLine) {
     EXPECT_EQ(c.demo_password, "s3cret");
     EXPECT_EQ(c.http_host, "127.0.0.1");
     ServerConfig d;
-    EXPECT_EQ(d.scramble_key, (ScrambleKey{0x3D, 0x7A, 0x11, 0xC4, 0x52, 0x9E, 0x27, 0x68, 0xB3, 0xC2}));
+    EXPECT_EQ(d.scramble_key, wire_default_key()); // the key every client is built with
 }
 
 TEST(ServerConfig, BadInputIsRefusedWithoutEchoingValues) {
@@ -105,10 +106,10 @@ TEST(ServerConfig, BadInputIsRefusedWithoutEchoingValues) {
     EXPECT_NE(config_help().find("--demo-password"), std::string::npos);
 }
 
-TEST(ServerProtocol, ReadsAreBoundedByThePacket) {
+TEST(ServerPackets, ReadsAreBoundedByThePacket) {
     const uint8_t bytes[] = {0x10, 0x00, 3, 0, 0, 0, 'a', 'b', 'c', 'X', 'Y'}; // two bytes of something else
     PacketReader p(bytes, 9);
-    EXPECT_EQ(p.id(), 0x0010);
+    EXPECT_EQ(p.id(), PACKET_CHALLENGE);
     EXPECT_EQ(p.u32(2), 3u);
     EXPECT_EQ(p.u8(8), 'c');
     EXPECT_EQ(p.u8(9), 0);
@@ -117,37 +118,18 @@ TEST(ServerProtocol, ReadsAreBoundedByThePacket) {
     EXPECT_EQ(p.text(6, 10), "abc");
     EXPECT_EQ(p.text(9, 4), "");
     EXPECT_EQ(p.bytes(7, 4), (std::vector<uint8_t>{'b', 'c', 0, 0}));
-    std::vector<uint8_t> built = PacketWriter(0x1001).u8(6, 7).text(7, "hi").size(12).finish();
+    std::vector<uint8_t> built = PacketWriter(PACKET_LOGIN_ACCEPTED).u8(6, 7).text(7, "hi").size(12).finish();
     EXPECT_EQ(built, (std::vector<uint8_t>{0x01, 0x10, 6, 0, 0, 0, 7, 'h', 'i', 0, 0, 0}));
 }
 
-TEST(ServerProtocol, InfosFileIsScrambledAndReadable) {
-    ServerConfig c;
-    std::string infos = infos_file("127.0.0.1", 8781, c.scramble_key);
-    ASSERT_EQ(infos.rfind("VLM 0.1\r\n", 0), 0u);
-    std::istringstream lines(infos.substr(9));
-    std::string host, port;
-    std::getline(lines, host);
-    std::getline(lines, port);
-    host.pop_back();
-    port.pop_back();
-    EXPECT_NE(host, "127.0.0.1");
-    EXPECT_EQ(unscramble(host, c.scramble_key), "127.0.0.1");
-    EXPECT_EQ(unscramble(port, c.scramble_key), "8781");
-    // A key that turns '0' into a line break cannot publish port 8780.
-    ScrambleKey bad{};
-    bad[0] = uint8_t('\n' - '0');
-    EXPECT_EQ(infos_file("h", 8780, bad), "");
-}
-
-TEST(ServerDatabase, MigratesOnceAndKeepsOnlyHashes) {
+TEST(ServerStore, MigratesOnceAndKeepsOnlyHashes) {
     TempDir dir;
     std::string path = (dir.path / "velmora.db").string(), error;
     {
-        Database db;
+        SqliteStore db;
         ASSERT_TRUE(db.open(path, error)) << error;
         EXPECT_TRUE(db.fresh());
-        EXPECT_EQ(db.schema_version(), Database::newest_schema_version());
+        EXPECT_EQ(db.schema_version(), SqliteStore::newest_schema_version());
         ASSERT_TRUE(db.create_account("Demo", "secret123"));
         EXPECT_FALSE(db.create_account("demo", "other")); // identifiers ignore letter case
         EXPECT_EQ(db.password_hash("Demo").rfind("$argon2id$", 0), 0u);
@@ -156,7 +138,7 @@ TEST(ServerDatabase, MigratesOnceAndKeepsOnlyHashes) {
         EXPECT_EQ(db.check_password("x' OR '1'='1", "secret123"), 0);
     }
     EXPECT_EQ(read_all(path).find("secret123"), std::string::npos);
-    Database again;
+    SqliteStore again;
     ASSERT_TRUE(again.open(path, error));
     EXPECT_FALSE(again.fresh());
     EXPECT_EQ(again.account_count(), 1);
@@ -166,7 +148,7 @@ TEST(ServerDatabase, MigratesOnceAndKeepsOnlyHashes) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     sqlite3_exec(raw, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    Database newer;
+    SqliteStore newer;
     EXPECT_FALSE(newer.open(path, error));
     EXPECT_NE(error.find("newer"), std::string::npos);
 }
@@ -215,13 +197,13 @@ TEST(ServerWhole, PublishesItsAddressAndTheUpdateTree) {
     Server server(c);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
-    EXPECT_EQ(server.database().account_count(), 1);
+    EXPECT_EQ(server.store().account_count(), 1);
 
     httplib::Client http("127.0.0.1", server.http_port());
     auto infos = http.Get("/infos.vlm");
     ASSERT_TRUE(infos);
     EXPECT_EQ(infos->status, 200);
-    EXPECT_EQ(infos->body, infos_file("127.0.0.1", server.game_port(), c.scramble_key));
+    EXPECT_EQ(infos->body, wire_infos_write("127.0.0.1", server.game_port(), c.scramble_key));
     auto launch = http.Get("/update/data/data.php");
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->status, 200);

@@ -1,8 +1,10 @@
-// network_fuzz.cpp: libFuzzer target for the client's framing and packet handlers. Each input is a
-// byte stream from a server, delivered in pieces whose sizes the input's first bytes choose; every
-// complete packet goes through the dispatcher to its scene handler, and a tap reads every field kind
-// at offsets taken from the packet itself, in and past its bounds. Nothing may crash or read outside
-// the packet.
+// network_fuzz.cpp: libFuzzer target for the client's framing (wire_frame under network_parse) and
+// packet handlers. Each input is a byte stream from a server, delivered in pieces whose sizes the
+// input's first two bytes choose (little-endian; 0: all at once); every complete packet goes through
+// the dispatcher to its scene handler, and a tap reads every field kind at offsets taken from the
+// packet itself, in and past its bounds. Nothing may crash or read outside the packet.
+// Seeds (corpus/): streams as the reference server sends them: its keepalive answer, chat packets cut
+// across pieces, and one packet of every id the client routes.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,8 +36,8 @@ void read_everything(uint16_t, uint32_t length) {
         network_rfifodata(offset, sizeof data, data);
     }
     // A handler may answer at once.
-    network_wfifow(0, 0x3100);
-    network_wfifol(2, 4);
+    network_wfifow(WIRE_ID_OFFSET, PACKET_GENERAL_SAY);
+    network_wfifol(WIRE_LENGTH_OFFSET, 4);
     network_wfifostr(6, "abc");
     network_wfifoset(10);
 }

@@ -1,31 +1,15 @@
-// The server's SQLite database (see database.h). Every value from outside is bound as a parameter.
-#include "database.h"
+// The store in one SQLite file (see sqlite_store.h). Every value from outside is bound as a parameter.
+#include "store/sqlite_store.h"
 
 #include <sodium.h>
 #include <sqlite3.h>
 
 #include "log.h"
+#include "store/migrations.h"
 
 namespace vlm {
 
 namespace {
-
-// Migration n brings the schema from version n to n + 1. Later features append theirs; a published
-// migration is never edited.
-const char* const migrations[] = {
-    // 1: accounts, with the moderation fields the login answers need.
-    "CREATE TABLE accounts ("
-    "  id INTEGER PRIMARY KEY,"
-    "  identifier TEXT NOT NULL UNIQUE COLLATE NOCASE,"
-    "  password_hash TEXT NOT NULL,"
-    "  rights INTEGER NOT NULL DEFAULT 0,"
-    "  banned_until INTEGER NOT NULL DEFAULT 0,"
-    "  ban_reason TEXT NOT NULL DEFAULT '',"
-    "  created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))"
-    ");",
-};
-
-constexpr int MIGRATION_COUNT = int(sizeof migrations / sizeof migrations[0]);
 
 // A prepared statement freed at scope end.
 struct Statement {
@@ -40,26 +24,26 @@ struct Statement {
 
 } // namespace
 
-Database::~Database() {
+SqliteStore::~SqliteStore() {
     close();
 }
 
-void Database::close() {
+void SqliteStore::close() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
 
-int Database::newest_schema_version() {
-    return MIGRATION_COUNT;
+int SqliteStore::newest_schema_version() {
+    return int(store_migrations().size());
 }
 
-int Database::schema_version() const {
+int SqliteStore::schema_version() const {
     if (!db_) return -1;
     Statement st(db_, "PRAGMA user_version");
     return st.s && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : -1;
 }
 
-bool Database::open(const std::string& path, std::string& error) {
+bool SqliteStore::open(const std::string& path, std::string& error) {
     close();
     if (sodium_init() < 0) {
         error = "libsodium cannot start";
@@ -73,17 +57,18 @@ bool Database::open(const std::string& path, std::string& error) {
     }
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
-    int version = schema_version();
-    if (version < 0 || version > MIGRATION_COUNT) {
+    int version = schema_version(), newest = newest_schema_version();
+    if (version < 0 || version > newest) {
         error = path + " has schema version " + std::to_string(version) + ", newer than this server knows (" +
-                std::to_string(MIGRATION_COUNT) + ")";
+                std::to_string(newest) + ")";
         close();
         return false;
     }
     fresh_ = version == 0;
-    for (int v = version; v < MIGRATION_COUNT; ++v) {
-        std::string sql = "BEGIN;" + std::string(migrations[v]) +
-                          "PRAGMA user_version=" + std::to_string(v + 1) + ";COMMIT;";
+    for (int v = version; v < newest; ++v) {
+        const StoreMigration& m = store_migrations()[size_t(v)];
+        std::string sql =
+            "BEGIN;" + std::string(m.sql) + "PRAGMA user_version=" + std::to_string(v + 1) + ";COMMIT;";
         char* message = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             error = "migration " + std::to_string(v + 1) + " failed: " + (message ? message : "?");
@@ -92,12 +77,12 @@ bool Database::open(const std::string& path, std::string& error) {
             close();
             return false;
         }
-        log_info("database", "schema migrated to version " + std::to_string(v + 1));
+        log_info("database", "schema migrated to version " + std::to_string(v + 1) + ": " + m.summary);
     }
     return true;
 }
 
-bool Database::create_account(const std::string& identifier, const std::string& password) {
+bool SqliteStore::create_account(const std::string& identifier, const std::string& password) {
     if (!db_) return false;
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -109,7 +94,7 @@ bool Database::create_account(const std::string& identifier, const std::string& 
     return st.s && sqlite3_step(st.s) == SQLITE_DONE;
 }
 
-int64_t Database::check_password(const std::string& identifier, const std::string& password) {
+int64_t SqliteStore::check_password(const std::string& identifier, const std::string& password) {
     if (!db_) return 0;
     Statement st(db_, "SELECT id, password_hash FROM accounts WHERE identifier = ?");
     st.text(1, identifier);
@@ -120,13 +105,13 @@ int64_t Database::check_password(const std::string& identifier, const std::strin
     return id;
 }
 
-int64_t Database::account_count() {
+int64_t SqliteStore::account_count() {
     if (!db_) return 0;
     Statement st(db_, "SELECT COUNT(*) FROM accounts");
     return st.s && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
 }
 
-std::string Database::password_hash(const std::string& identifier) {
+std::string SqliteStore::password_hash(const std::string& identifier) {
     if (!db_) return "";
     Statement st(db_, "SELECT password_hash FROM accounts WHERE identifier = ?");
     st.text(1, identifier);

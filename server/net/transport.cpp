@@ -1,7 +1,7 @@
-// The game server (see game.h). Nothing a client sends is trusted: the announced length is checked
-// against the largest packet before anything is buffered for it, and handlers read through
-// PacketReader, which is bounded by the packet.
-#include "game.h"
+// The game server's transport (see transport.h). Nothing a client sends is trusted: the announced
+// length is checked against the largest packet before anything is buffered for it, and handlers read
+// through PacketReader, which is bounded by the packet.
+#include "net/transport.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -25,8 +25,6 @@ namespace {
 constexpr size_t RECEIVE_CHUNK = 64 * 1024;
 // A client may not take more than this per pass, so one flood does not starve the others.
 constexpr size_t RECEIVE_PER_STEP = 1024 * 1024;
-// A client that reads nothing while answers pile up is dropped past this.
-constexpr size_t SEND_QUEUE_LIMIT = 2 * PACKET_MAX_SIZE;
 
 int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -43,14 +41,14 @@ std::string peer_text(const sockaddr_storage& addr) {
 
 } // namespace
 
-GameServer::GameServer() : clock_(steady_ms) {}
+Transport::Transport() : clock_(steady_ms) {}
 
-GameServer::~GameServer() {
+Transport::~Transport() {
     stop();
 }
 
-bool GameServer::start(const std::string& host, uint16_t port, uint32_t idle_timeout_s, uint32_t max_clients,
-                       std::string& error) {
+bool Transport::start(const std::string& host, uint16_t port, uint32_t idle_timeout_s, uint32_t max_clients,
+                      std::string& error) {
     idle_timeout_ms_ = idle_timeout_s * 1000;
     max_clients_ = max_clients;
     addrinfo hints = {};
@@ -84,29 +82,30 @@ bool GameServer::start(const std::string& host, uint16_t port, uint32_t idle_tim
     return true;
 }
 
-void GameServer::stop() {
+void Transport::stop() {
     for (auto& [fd, s] : sessions_)
-        close(fd);
+        s.end_connection();
     sessions_.clear();
     client_count_ = 0;
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
 }
 
-void GameServer::send(Session& s, const std::vector<uint8_t>& packet) {
-    if (!s.drop_reason.empty()) return;
-    if (s.out.size() - s.out_head + packet.size() > SEND_QUEUE_LIMIT) {
-        drop(s, "not reading its answers");
+void Transport::send(Session& session, const std::vector<uint8_t>& packet) {
+    SessionConnection& c = session.connection;
+    if (!c.drop_reason.empty()) return;
+    if (c.out.size() - c.out_head + packet.size() > SEND_QUEUE_LIMIT) {
+        drop(session, "not reading its answers");
         return;
     }
-    s.out.insert(s.out.end(), packet.begin(), packet.end());
+    c.out.insert(c.out.end(), packet.begin(), packet.end());
 }
 
-void GameServer::drop(Session& s, const std::string& reason) {
-    if (s.drop_reason.empty()) s.drop_reason = reason;
+void Transport::drop(Session& session, const std::string& reason) {
+    if (session.connection.drop_reason.empty()) session.connection.drop_reason = reason;
 }
 
-void GameServer::accept_clients() {
+void Transport::accept_clients() {
     for (;;) {
         sockaddr_storage addr = {};
         socklen_t len = sizeof addr;
@@ -120,80 +119,83 @@ void GameServer::accept_clients() {
         }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Session& s = sessions_[fd];
-        s.id = next_id_++;
-        s.fd = fd;
-        s.peer = peer;
-        s.last_heard_ms = clock_();
+        SessionConnection& c = sessions_[fd].connection;
+        c.id = next_id_++;
+        c.fd = fd;
+        c.peer = peer;
+        c.last_heard_ms = clock_();
         client_count_ = sessions_.size();
-        log_info("game", "client " + std::to_string(s.id) + " connected from " + peer);
+        log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
     }
 }
 
-void GameServer::receive(Session& s) {
+void Transport::receive(Session& session) {
+    SessionConnection& c = session.connection;
     size_t taken = 0;
-    while (taken < RECEIVE_PER_STEP && s.drop_reason.empty()) {
-        size_t old = s.in.size();
-        s.in.resize(old + RECEIVE_CHUNK);
-        ssize_t n = recv(s.fd, s.in.data() + old, RECEIVE_CHUNK, 0);
-        s.in.resize(old + size_t(n > 0 ? n : 0));
+    while (taken < RECEIVE_PER_STEP && c.drop_reason.empty()) {
+        size_t old = c.in.size();
+        c.in.resize(old + RECEIVE_CHUNK);
+        ssize_t n = recv(c.fd, c.in.data() + old, RECEIVE_CHUNK, 0);
+        c.in.resize(old + size_t(n > 0 ? n : 0));
         if (n > 0) {
             taken += size_t(n);
-            s.last_heard_ms = clock_();
-            frame(s);
+            c.last_heard_ms = clock_();
+            frame(session);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        drop(s, n == 0 ? "closed by the client" : std::string("receive failed: ") + std::strerror(errno));
+        drop(session,
+             n == 0 ? "closed by the client" : std::string("receive failed: ") + std::strerror(errno));
     }
 }
 
-void GameServer::frame(Session& s) {
+void Transport::frame(Session& session) {
+    SessionConnection& c = session.connection;
     size_t head = 0;
-    while (s.drop_reason.empty() && s.in.size() - head >= PACKET_HEADER_SIZE) {
-        PacketReader header(s.in.data() + head, PACKET_HEADER_SIZE);
-        uint32_t payload = header.u32(2);
-        if (payload > PACKET_MAX_SIZE - PACKET_HEADER_SIZE) {
-            drop(s, "packet announcing " + std::to_string(payload) + " bytes");
+    while (c.drop_reason.empty()) {
+        s_wire_frame f = wire_frame(std::span<const uint8_t>(c.in).subspan(head));
+        if (f.result == WIRE_FRAME_MORE) break;
+        if (f.result == WIRE_FRAME_TOO_LARGE) {
+            drop(session, "packet announcing " + std::to_string(f.payload) + " bytes");
             break;
         }
-        uint32_t total = payload + PACKET_HEADER_SIZE;
-        if (s.in.size() - head < total) break;
-        PacketReader packet(s.in.data() + head, total);
-        if (packet.id() == PACKET_KEEPALIVE) {
+        PacketReader packet(c.in.data() + head, f.total);
+        if (f.id == PACKET_KEEPALIVE) {
             ++keepalives_;
-            send(s, PacketWriter(PACKET_KEEPALIVE).finish());
+            send(session, PacketWriter(PACKET_KEEPALIVE).finish());
         } else if (handler_) {
-            handler_(*this, s, packet);
+            handler_(*this, session, packet);
         }
-        head += total;
+        head += f.total;
     }
-    s.in.erase(s.in.begin(), s.in.begin() + std::ptrdiff_t(head));
+    c.in.erase(c.in.begin(), c.in.begin() + std::ptrdiff_t(head));
 }
 
-void GameServer::flush(Session& s) {
-    while (s.out_head < s.out.size()) {
-        ssize_t n = ::send(s.fd, s.out.data() + s.out_head, s.out.size() - s.out_head, MSG_NOSIGNAL);
+void Transport::flush(Session& session) {
+    SessionConnection& c = session.connection;
+    while (c.out_head < c.out.size()) {
+        ssize_t n = ::send(c.fd, c.out.data() + c.out_head, c.out.size() - c.out_head, MSG_NOSIGNAL);
         if (n > 0) {
-            s.out_head += size_t(n);
+            c.out_head += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        drop(s, std::string("send failed: ") + std::strerror(errno));
+        drop(session, std::string("send failed: ") + std::strerror(errno));
         return;
     }
-    s.out.clear();
-    s.out_head = 0;
+    c.out.clear();
+    c.out_head = 0;
 }
 
-void GameServer::step(int wait_ms) {
+void Transport::step(int wait_ms) {
     if (listener_ < 0) return;
     std::vector<pollfd> fds;
     fds.push_back({listener_, POLLIN, 0});
     for (auto& [fd, s] : sessions_)
-        fds.push_back({fd, short(POLLIN | (s.out_head < s.out.size() ? POLLOUT : 0)), 0});
+        fds.push_back(
+            {fd, short(POLLIN | (s.connection.out_head < s.connection.out.size() ? POLLOUT : 0)), 0});
     int r = poll(fds.data(), fds.size(), wait_ms);
     if (r < 0 && errno != EINTR) log_error("game", std::string("poll failed: ") + std::strerror(errno));
     for (size_t i = 1; i < fds.size(); ++i) {
@@ -205,15 +207,17 @@ void GameServer::step(int wait_ms) {
     int64_t now = clock_();
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         Session& s = it->second;
-        if (s.drop_reason.empty()) flush(s);
-        if (s.drop_reason.empty() && now - s.last_heard_ms > int64_t(idle_timeout_ms_))
-            drop(s, "silent for " + std::to_string((now - s.last_heard_ms) / 1000) + " s");
-        if (s.drop_reason.empty()) {
+        SessionConnection& c = s.connection;
+        if (c.drop_reason.empty()) flush(s);
+        if (c.drop_reason.empty() && now - c.last_heard_ms > int64_t(idle_timeout_ms_))
+            drop(s, "silent for " + std::to_string((now - c.last_heard_ms) / 1000) + " s");
+        if (c.drop_reason.empty()) {
             ++it;
             continue;
         }
-        log_info("game", "client " + std::to_string(s.id) + " (" + s.peer + ") dropped: " + s.drop_reason);
-        close(s.fd);
+        log_info("game", "client " + std::to_string(c.id) + " (" + c.peer + ") dropped: " + c.drop_reason);
+        s.end_connection();
+        ++dropped_;
         it = sessions_.erase(it);
     }
     client_count_ = sessions_.size();

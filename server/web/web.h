@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "protocol.h"
-
 namespace vlm {
 
 class WebServer {

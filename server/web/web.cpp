@@ -1,5 +1,5 @@
 // The web server (see web.h).
-#include "web.h"
+#include "web/web.h"
 
 #include <httplib.h>
 

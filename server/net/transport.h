@@ -1,6 +1,8 @@
-// The game server: TCP on one poll() loop. Accepts many clients, frames their packets, answers
-// keepalives, hands every other packet to the packet handler, drops clients that stay silent past the
-// idle timeout or break the framing. Driven by the Server's loop (step) on one thread.
+// The game server's transport: TCP on one poll() loop. Accepts many clients, frames their packets
+// (wire_frame, common/wire/frame.h), answers keepalives, hands every other packet to the packet
+// handler (the server's packet table), and drops clients that stay silent past the idle timeout,
+// break the framing, or leave their answers unread past the send queue limit. Driven by the Server's
+// loop (step) on one thread; the tests step it by hand.
 #pragma once
 
 #include <atomic>
@@ -10,28 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "protocol.h"
+#include "net/packet.h"
+#include "net/session.h"
 
 namespace vlm {
 
-struct Session {
-    uint64_t id = 0;
-    int fd = -1;
-    std::string peer; // "address:port", for the log
-    std::vector<uint8_t> in;
-    std::vector<uint8_t> out;
-    size_t out_head = 0;
-    int64_t last_heard_ms = 0;
-    std::string drop_reason; // set: closed at the end of this step
-};
-
-class GameServer {
+class Transport {
   public:
     using Clock = std::function<int64_t()>; // milliseconds, monotonic
-    using PacketHandler = std::function<void(GameServer&, Session&, const PacketReader&)>;
+    using PacketHandler = std::function<void(Transport&, Session&, const PacketReader&)>;
 
-    GameServer();
-    ~GameServer();
+    // A client that reads nothing while answers pile up is dropped when its queue would pass this.
+    static constexpr size_t SEND_QUEUE_LIMIT = 2 * size_t(WIRE_MAX_PACKET);
+
+    Transport();
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
     // Listens on host:port (0 for any free port); false with `error` on failure.
     bool start(const std::string& host, uint16_t port, uint32_t idle_timeout_s, uint32_t max_clients,
                std::string& error);
@@ -42,11 +40,12 @@ class GameServer {
     uint16_t port() const { return port_; }
     size_t client_count() const { return client_count_; }
     uint64_t keepalives_received() const { return keepalives_; }
+    uint64_t clients_dropped() const { return dropped_; }
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     // Every packet other than a keepalive; unknown ids are the handler's to ignore.
     void set_packet_handler(PacketHandler handler) { handler_ = std::move(handler); }
-    // Queues a packet for the session (dropped with it when it reads nothing and its queue grows past
-    // the limit).
+    // Queues a packet for the session (the session is dropped instead when its queue would pass
+    // SEND_QUEUE_LIMIT).
     void send(Session& session, const std::vector<uint8_t>& packet);
     void drop(Session& session, const std::string& reason);
 
@@ -64,6 +63,7 @@ class GameServer {
     std::map<int, Session> sessions_; // by descriptor
     std::atomic<size_t> client_count_{0};
     std::atomic<uint64_t> keepalives_{0};
+    std::atomic<uint64_t> dropped_{0};
     Clock clock_;
     PacketHandler handler_;
 };

@@ -1,0 +1,202 @@
+// The game server's transport on loopback, stepped by hand on a manual clock: many clients, keepalive
+// answers, packets split across arrivals, handlers with bounded reads, silent, oversized and
+// never-reading clients dropped while the others are still served, the client limit.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "log.h"
+#include "net/transport.h"
+
+using namespace vlm;
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+bytes packet(uint16_t id, const bytes& payload) {
+    return bytes(PacketWriter(id).bytes(6, payload.data(), uint32_t(payload.size())).finish());
+}
+
+struct TransportTest : ::testing::Test {
+    Transport transport;
+    int64_t now = 0;
+    std::vector<int> clients;
+
+    void SetUp() override {
+        log_set_level(LogLevel::Warning);
+        transport.set_clock([this] { return now; });
+        std::string error;
+        ASSERT_TRUE(transport.start("127.0.0.1", 0, 10, 3, error)) << error;
+    }
+    void TearDown() override {
+        for (int fd : clients)
+            close(fd);
+        log_set_level(LogLevel::Info);
+    }
+    int connect_client() {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(transport.port());
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        clients.push_back(fd);
+        return fd;
+    }
+    // Steps until the condition holds (bounded: it never hangs).
+    template <class F> bool step_until(F done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            transport.step(10);
+        return done();
+    }
+    static void send_bytes(int fd, const bytes& b) {
+        ASSERT_EQ(write(fd, b.data(), b.size()), ssize_t(b.size()));
+    }
+    // What the server sent to `fd`: waits (bounded) for `count` bytes, or for the end when count is 0.
+    bytes receive(int fd, size_t count) {
+        bytes got;
+        for (int i = 0; i < 200; ++i) {
+            transport.step(5);
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0) continue;
+            uint8_t buffer[4096];
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return got; // closed
+            got.insert(got.end(), buffer, buffer + n);
+            if (count && got.size() >= count) return got;
+        }
+        return got;
+    }
+    // Reads and throws away what the server sent until it closes the connection; false when it does
+    // not within the bound.
+    bool closed_by_server(int fd, size_t max_bytes = 1 << 20) {
+        size_t read = 0;
+        for (int i = 0; i < 2000 && read <= max_bytes; ++i) {
+            transport.step(0);
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0) continue;
+            uint8_t b[65536];
+            ssize_t n = recv(fd, b, sizeof b, 0);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+            if (n > 0) read += size_t(n);
+        }
+        return false;
+    }
+    // The server still holds the connection: after one more pass, nothing is left to read from it and
+    // it has not ended (a drop closes the socket within the pass that decides it).
+    bool still_open(int fd) {
+        transport.step(0);
+        uint8_t b;
+        ssize_t n = recv(fd, &b, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+};
+
+TEST_F(TransportTest, KeepalivesAreAnsweredForEveryClient) {
+    int a = connect_client(), b = connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    send_bytes(a, packet(PACKET_KEEPALIVE, {}));
+    send_bytes(b, packet(PACKET_KEEPALIVE, {}));
+    EXPECT_EQ(receive(a, 6), bytes(6, 0));
+    EXPECT_EQ(receive(b, 6), bytes(6, 0));
+    EXPECT_EQ(transport.keepalives_received(), 2u);
+    EXPECT_TRUE(still_open(a));
+    EXPECT_TRUE(still_open(b));
+    EXPECT_EQ(transport.client_count(), 2u);
+    EXPECT_EQ(transport.clients_dropped(), 0u);
+}
+
+TEST_F(TransportTest, PacketsReachTheHandlerWholeAndInOrder) {
+    std::vector<std::pair<uint16_t, std::string>> seen;
+    transport.set_packet_handler([&](Transport& t, Session& s, const PacketReader& p) {
+        seen.push_back({p.id(), p.text(6, 100)});
+        t.send(s, PacketWriter(p.id()).u32(6, p.length()).finish());
+    });
+    int fd = connect_client();
+    bytes first = packet(PACKET_GENERAL_SAY, {'h', 'e', 'l', 'l', 'o'}); // no zero: ends at the packet's end
+    bytes second = packet(PACKET_PRIVATE_SAY, {'x', 0, 'y'});
+    bytes all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    send_bytes(fd, bytes(all.begin(), all.begin() + 8));
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 1; }));
+    for (int i = 0; i < 5; ++i)
+        transport.step(5);
+    EXPECT_TRUE(seen.empty());
+    send_bytes(fd, bytes(all.begin() + 8, all.end()));
+    ASSERT_TRUE(step_until([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[0], std::make_pair(uint16_t(PACKET_GENERAL_SAY), std::string("hello")));
+    EXPECT_EQ(seen[1], std::make_pair(uint16_t(PACKET_PRIVATE_SAY), std::string("x")));
+    bytes answers = receive(fd, 20);
+    EXPECT_EQ(answers, (bytes{0x00, 0x31, 4, 0, 0, 0, 11, 0, 0, 0, 0x00, 0x34, 4, 0, 0, 0, 9, 0, 0, 0}));
+    EXPECT_TRUE(still_open(fd));
+    EXPECT_EQ(transport.client_count(), 1u);
+}
+
+TEST_F(TransportTest, SilentClientsAreDroppedAfterTheTimeout) {
+    int quiet = connect_client(), talker = connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    now += 6000;
+    send_bytes(talker, packet(PACKET_KEEPALIVE, {}));
+    EXPECT_EQ(receive(talker, 6).size(), 6u);
+    now += 5000; // quiet: 11 s of silence, talker: 5 s
+    EXPECT_TRUE(closed_by_server(quiet));
+    EXPECT_EQ(transport.client_count(), 1u);
+    EXPECT_TRUE(still_open(talker));
+}
+
+TEST_F(TransportTest, OversizedAnnouncementDropsTheClient) {
+    int fd = connect_client();
+    send_bytes(fd, {0x00, 0x31, 0xFB, 0xFF, 0xFF, 0x00});
+    EXPECT_TRUE(closed_by_server(fd));
+    EXPECT_EQ(transport.client_count(), 0u);
+}
+
+TEST_F(TransportTest, ClientThatNeverReadsIsDroppedWhileOthersAreServed) {
+    // Every request is answered with 1 MiB. The greedy client asks and never reads: once the kernel's
+    // buffers are full its answers pile up in the server's queue until the limit drops it.
+    constexpr uint32_t ANSWER = 1u << 20;
+    transport.set_packet_handler([](Transport& t, Session& s, const PacketReader& p) {
+        t.send(s, PacketWriter(p.id()).size(ANSWER).finish());
+    });
+    int greedy = connect_client(), other = connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    // The queue limit plus far more than loopback buffers hold; past this the limit did not work.
+    const size_t max_requests = (Transport::SEND_QUEUE_LIMIT + (64u << 20)) / ANSWER;
+    size_t requests = 0;
+    while (transport.clients_dropped() == 0 && requests < max_requests) {
+        send_bytes(greedy, packet(PACKET_PLAYER_INFO, {}));
+        ++requests;
+        transport.step(0);
+        if (requests % 16 == 0) { // the others are served all along
+            send_bytes(other, packet(PACKET_KEEPALIVE, {}));
+            ASSERT_EQ(receive(other, 6), bytes(6, 0)) << "after " << requests << " requests";
+        }
+    }
+    ASSERT_EQ(transport.clients_dropped(), 1u) << requests << " requests";
+    EXPECT_GT(requests, Transport::SEND_QUEUE_LIMIT / ANSWER); // not before the limit
+    EXPECT_EQ(transport.client_count(), 1u);
+    EXPECT_TRUE(closed_by_server(greedy, 2 * Transport::SEND_QUEUE_LIMIT));
+    send_bytes(other, packet(PACKET_KEEPALIVE, {}));
+    EXPECT_EQ(receive(other, 6), bytes(6, 0));
+    EXPECT_TRUE(still_open(other));
+}
+
+TEST_F(TransportTest, ClientsBeyondTheLimitAreRefused) {
+    for (int i = 0; i < 3; ++i)
+        connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 3; }));
+    int extra = connect_client();
+    EXPECT_TRUE(closed_by_server(extra));
+    EXPECT_EQ(transport.client_count(), 3u);
+}
+
+} // namespace
