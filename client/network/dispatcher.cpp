@@ -46,8 +46,10 @@ constexpr std::array<dispatcher_handler, WIRE_MODULE_COUNT + 1> dispatcher_handl
     return handlers;
 }();
 
+// Every module but the network has a handler. (Asked of the module, not of the handler's address: a
+// function's address is not a constant to compare under every build's flags.)
 constexpr bool dispatcher_routed(const s_wire_packet& p) {
-    return wire_to_client(p) && dispatcher_handler_of(p.module) != nullptr;
+    return wire_to_client(p) && p.module != WIRE_MODULE_NETWORK;
 }
 
 constexpr int dispatcher_count_routed() {

@@ -42,8 +42,11 @@ struct TransportTest : ::testing::Test {
             close(fd);
         log_set_level(LogLevel::Info);
     }
-    int connect_client() {
+    // A client on loopback; `receive_buffer` (bytes) fixes its kernel receive buffer, which otherwise
+    // grows with what piles up in it.
+    int connect_client(int receive_buffer = 0) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(transport.port());
@@ -164,18 +167,23 @@ TEST_F(TransportTest, ClientThatNeverReadsIsDroppedWhileOthersAreServed) {
     // Every request is answered with 1 MiB. The greedy client asks and never reads: once the kernel's
     // buffers are full its answers pile up in the server's queue until the limit drops it.
     constexpr uint32_t ANSWER = 1u << 20;
-    transport.set_packet_handler([](Transport& t, Session& s, const PacketReader& p) {
+    size_t answered = 0;
+    transport.set_packet_handler([&](Transport& t, Session& s, const PacketReader& p) {
         t.send(s, PacketWriter(p.id()).size(ANSWER).finish());
+        ++answered;
     });
-    int greedy = connect_client(), other = connect_client();
+    // A small receive buffer keeps what the kernel holds for the greedy client (and the test's memory)
+    // small; the server's send buffer still takes a few MiB.
+    int greedy = connect_client(64 * 1024), other = connect_client();
     ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
-    // The queue limit plus far more than loopback buffers hold; past this the limit did not work.
-    const size_t max_requests = (Transport::SEND_QUEUE_LIMIT + (64u << 20)) / ANSWER;
+    // The queue limit plus more than the kernel's buffers hold; past this the limit did not work.
+    const size_t max_requests = (Transport::SEND_QUEUE_LIMIT + (32u << 20)) / ANSWER;
     size_t requests = 0;
     while (transport.clients_dropped() == 0 && requests < max_requests) {
         send_bytes(greedy, packet(PACKET_PLAYER_INFO, {}));
         ++requests;
-        transport.step(0);
+        // Each request is answered (or its answer drops the client) before the next goes out.
+        ASSERT_TRUE(step_until([&] { return answered == requests || transport.clients_dropped(); }));
         if (requests % 16 == 0) { // the others are served all along
             send_bytes(other, packet(PACKET_KEEPALIVE, {}));
             ASSERT_EQ(receive(other, 6), bytes(6, 0)) << "after " << requests << " requests";
