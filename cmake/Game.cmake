@@ -29,8 +29,19 @@ function(vlm_tool target)
     BUILD_RPATH "${VLM_GAME_DIR}/DLL")
 endfunction()
 
-# Files of the game folder that come straight from the source tree.
+include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)
+
+# Files of the game folder that come straight from the source tree, and its desktop entry, which
+# names the folder itself: written here for the build's folder, at install time for the installed one.
 function(vlm_game_files)
   configure_file(${PROJECT_SOURCE_DIR}/common/Velmora.ini ${VLM_GAME_DIR}/Velmora.ini COPYONLY)
   install(FILES ${PROJECT_SOURCE_DIR}/common/Velmora.ini DESTINATION .)
+  vlm_write_desktop_entry("${VLM_GAME_DIR}" "${VLM_GAME_DIR}/Velmora.desktop")
+  set(staged "${CMAKE_BINARY_DIR}/install_desktop/Velmora.desktop")
+  install(CODE "
+    include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")
+    get_filename_component(vlm_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    vlm_write_desktop_entry(\"\${vlm_prefix}\" \"${staged}\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE FILE FILES \"${staged}\"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)")
 endfunction()

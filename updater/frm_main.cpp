@@ -248,7 +248,8 @@ bool TFRM_Main::load_pictures() {
     }
     const std::string text(static_cast<const char*>(memory.data), memory.size);
     packager_free_in_memory(&memory);
-    bool ok = true;
+    // A name missing from the archive is reported and keeps its place as -1; only a picture that
+    // the window shows and cannot have ends the program (its name has been reported already).
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();
@@ -258,12 +259,17 @@ bool TFRM_Main::load_pictures() {
         if (kind != "IMG" && kind != "DAT") continue;
         const std::string name = line.size() > 4 ? line.substr(4) : std::string();
         const int32_t index = packager_find(&archive, name.c_str());
-        if (index < 0) ok = fail(name, PACKAGER_FILE_NOT_FOUND);
+        if (index < 0) fail(name, PACKAGER_FILE_NOT_FOUND);
         if (kind == "IMG") images.push_back(index);
     }
+    bool ok = true;
     for (int i = 0; ok && i < FRM_PICTURES; ++i) {
         if (size_t(i) >= images.size()) {
             ok = fail("FilesTable.txt", PACKAGER_FILE_NOT_FOUND);
+            break;
+        }
+        if (images[size_t(i)] < 0) {
+            ok = false;
             break;
         }
         result = packager_get_to_memory(&archive, images[size_t(i)], &memory);

@@ -12,6 +12,7 @@
 #include "client/ui/controls.h"
 #include "client/ui/objects.h"
 #include "client/ui/userinterface.h"
+#include "common/cp1252.h"
 #include "common/options.h"
 #include "common/settings.h"
 #include "common/utils.h"
@@ -68,8 +69,12 @@ bool client_startup(int argc, char** argv) {
     bool cpu_saving = full_screen ? false : options_get(OPTIONS_CPU_SAVING);
     if (!window_create(full_screen, "VLMCLIENT", CLIENT_TITLE, 640, 480, cpu_saving, client_on_paint,
                        client_on_close)) {
-        utils_show_error(CLIENT_TITLE, "Erreur système",
-                         std::string("Impossible de créer la fenêtre : ") + SDL_GetError());
+        // The game's texts are Windows-1252, accents written as escapes (split where a hex digit
+        // follows); SDL's own text is UTF-8.
+        std::string report = "Impossible de cr\xE9"
+                             "er la fen\xEAtre : ";
+        report += utf8_to_cp1252(SDL_GetError());
+        utils_show_error(CLIENT_TITLE, "Erreur syst\xE8me", report);
         resources_close_archive();
         s_client.archive_open = false;
         window_destroy();

@@ -12,7 +12,16 @@
 
 namespace {
 
+// Catalogue numbers of the window's own pictures.
+constexpr int32_t POINTER_DATA_ENTRY = 16; // the "Pointer" cursor: u32 hot x, u32 hot y, image block
+constexpr int32_t ICON_TEXTURE_ENTRY = 31; // the 64x64 application icon (SDL takes one size)
+
 void input_nothing(uint8_t, uint8_t, int32_t, int32_t) {}
+
+SDL_Cursor* create_cursor_sdl(SDL_Surface* picture, int hot_x, int hot_y) {
+    return SDL_CreateColorCursor(picture, hot_x, hot_y);
+}
+const s_window_looks looks_sdl = {create_cursor_sdl, SDL_SetWindowIcon};
 
 struct s_form_state {
     SDL_Window* window;
@@ -28,10 +37,54 @@ struct s_form_state {
     input_proc input;
     bool desktop_overridden;
     s_window_desktop desktop;
+    SDL_Cursor* cursor; // the "Pointer" cursor; none when the archive or the driver has none
+    const s_window_looks* looks;
 };
 
-s_form_state s_form = {nullptr, {}, false, false,   false,   false,         false, 0,
-                       0,       0,  0,     nullptr, nullptr, input_nothing, false, {}};
+s_form_state s_form = {nullptr, {}, false,   false,   false,         false, false, 0,       0,
+                       0,       0,  nullptr, nullptr, input_nothing, false, {},    nullptr, &looks_sdl};
+
+// An image block of the archive (u32 width, u32 height, then 0xAARRGGBB pixels) at `offset` of `mem`,
+// as a surface over the same bytes; null unless the block fills the rest of the entry exactly.
+SDL_Surface* picture_surface(const packager_memory& mem, size_t offset) {
+    if (!mem.data || mem.size < offset + 8) return nullptr;
+    const uint8_t* block = static_cast<const uint8_t*>(mem.data) + offset;
+    uint32_t w = 0, h = 0;
+    std::memcpy(&w, block, 4);
+    std::memcpy(&h, block + 4, 4);
+    if (!w || !h || w > 4096 || h > 4096 || mem.size - offset != 8 + 4ull * w * h) return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(block + 8), int(w), int(h), 32, int(4 * w),
+                                              SDL_PIXELFORMAT_ARGB8888);
+}
+
+// The "Pointer" cursor from the archive; the system's arrow when there is none.
+void load_cursor() {
+    packager_memory mem = {};
+    if (resources_read_entry(resources_data_entry(POINTER_DATA_ENTRY), mem)) {
+        uint32_t hot_x = 0, hot_y = 0;
+        if (mem.size >= 8) {
+            std::memcpy(&hot_x, mem.data, 4);
+            std::memcpy(&hot_y, static_cast<const uint8_t*>(mem.data) + 4, 4);
+        }
+        SDL_Surface* picture = picture_surface(mem, 8);
+        if (picture && hot_x < uint32_t(picture->w) && hot_y < uint32_t(picture->h))
+            s_form.cursor = s_form.looks->create_cursor(picture, int(hot_x), int(hot_y));
+        SDL_FreeSurface(picture); // SDL keeps its own copy of a cursor's picture
+        packager_free_in_memory(&mem);
+    }
+    SDL_SetCursor(s_form.cursor ? s_form.cursor : SDL_GetDefaultCursor());
+}
+
+// The application icon from the archive; the window keeps the system's when there is none.
+void load_icon() {
+    packager_memory mem = {};
+    if (!resources_read_entry(resources_texture_entry(ICON_TEXTURE_ENTRY), mem)) return;
+    if (SDL_Surface* icon = picture_surface(mem, 0)) {
+        s_form.looks->set_icon(s_form.window, icon); // copied by SDL
+        SDL_FreeSurface(icon);
+    }
+    packager_free_in_memory(&mem);
+}
 
 s_window_desktop current_desktop() {
     if (s_form.desktop_overridden) return s_form.desktop;
@@ -193,16 +246,21 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
     }
     s_form.width = width;
     s_form.height = height;
-    std::string utf8_title = cp1252_to_utf8(title);
-    s_form.window = SDL_CreateWindow(utf8_title.c_str(), 0, 0, width, height, flags);
-    if (!s_form.window) return false;
     if (!full_screen) {
+        // Made centred rather than moved there afterwards: on X11, SDL remakes the window for the
+        // first OpenGL renderer (the start-up picture's, then the device's) at the place it was made
+        // at or last heard it moved to, and a move of the window still hidden is neither. Without a
+        // window manager to place it, the window then opened in the top-left corner.
         s_window_desktop d = current_desktop();
         s_form.x = d.screen_width / 2 - width / 2;
         s_form.y = d.screen_height / 2 - height / 2;
-        SDL_SetWindowPosition(s_form.window, s_form.x, s_form.y);
     }
-    SDL_SetCursor(SDL_GetDefaultCursor());
+    std::string utf8_title = cp1252_to_utf8(title);
+    s_form.window = SDL_CreateWindow(utf8_title.c_str(), s_form.x, s_form.y, width, height, flags);
+    if (!s_form.window) return false;
+    load_icon();
+    s_form.cursor = nullptr;
+    load_cursor();
     SDL_ShowWindow(s_form.window);
     SDL_ShowCursor(SDL_ENABLE);
     SDL_StartTextInput();
@@ -213,6 +271,8 @@ void window_destroy() {
     SDL_ShowCursor(SDL_DISABLE);
     if (s_form.window) SDL_DestroyWindow(s_form.window);
     s_form.window = nullptr;
+    if (s_form.cursor) SDL_FreeCursor(s_form.cursor); // the system's arrow takes its place
+    s_form.cursor = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -290,25 +350,23 @@ void window_position(int& x, int& y) {
     y = s_form.y;
 }
 
+void window_set_looks_override(const s_window_looks* looks) {
+    s_form.looks = looks ? looks : &looks_sdl;
+}
+
 void window_draw_splash() {
     if (!s_form.window) return;
     packager_memory mem = {};
     if (!resources_read_entry(resources_texture_entry(0), mem)) return;
-    uint32_t w = 0, h = 0;
-    if (mem.size >= 8) {
-        std::memcpy(&w, mem.data, 4);
-        std::memcpy(&h, static_cast<const uint8_t*>(mem.data) + 4, 4);
-    }
     // Only a block whose size matches its header is shown.
-    if (w && h && w <= 4096 && h <= 4096 && mem.size == 8 + 4ull * w * h) {
-        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-            static_cast<uint8_t*>(mem.data) + 8, int(w), int(h), 32, int(4 * w), SDL_PIXELFORMAT_ARGB8888);
+    if (SDL_Surface* picture = picture_surface(mem, 0)) {
+        const int w = picture->w, h = picture->h;
         SDL_Surface* target = SDL_GetWindowSurface(s_form.window);
-        if (picture && target) {
+        if (target) {
             SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
             SDL_FillRect(target, nullptr, 0);
             // The picture keeps a black top row and left column, as the game has always shown it.
-            SDL_Rect src = {1, 1, int(w) - 1, int(h) - 1};
+            SDL_Rect src = {1, 1, w - 1, h - 1};
             float scale = std::min(float(target->w) / float(w), float(target->h) / float(h));
             int out_w = int(float(w) * scale), out_h = int(float(h) * scale);
             int ox = (target->w - out_w) / 2, oy = (target->h - out_h) / 2;

@@ -1,11 +1,13 @@
-// Form: the client's only window, its message pump, input events, clipboard, the in-game drag
-// and the start-up picture. Built on SDL2; headless runs use SDL's dummy video driver.
+// Form: the client's only window with its cursor and icon, its message pump, input events, clipboard,
+// the in-game drag and the start-up picture. Built on SDL2; headless runs use SDL's dummy video driver.
 // Called by the client's start-up and main loop, the controls (input, drag) and the scenes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+struct SDL_Cursor;
+struct SDL_Surface;
 struct SDL_Window;
 
 // Input event kinds and codes handed to the input handler.
@@ -55,3 +57,12 @@ struct s_window_desktop {
 };
 void window_set_desktop_override(const s_window_desktop* desktop);
 void window_position(int& x, int& y);
+
+// The SDL calls that give the window its "Pointer" cursor and its icon, replaceable by tests to see
+// what the window asks for (SDL's dummy video driver keeps neither). Pictures are ARGB8888 surfaces
+// that the calls copy. nullptr restores SDL's own calls.
+struct s_window_looks {
+    SDL_Cursor* (*create_cursor)(SDL_Surface* picture, int hot_x, int hot_y);
+    void (*set_icon)(SDL_Window* window, SDL_Surface* icon);
+};
+void window_set_looks_override(const s_window_looks* looks);

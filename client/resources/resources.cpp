@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/core/client.h"
+#include "common/cp1252.h"
 #include "common/options.h"
 #include "common/settings.h"
 #include "common/utils.h"
@@ -17,6 +18,8 @@ namespace {
 
 const char* const MODULE = "Gestionnaire ZPK";
 
+// `file` is Windows-1252 text, as every report is: a catalogue name, or a path converted from the
+// system's UTF-8.
 void report(const std::string& file, const char* result_text) {
     utils_show_error(CLIENT_TITLE, MODULE, "Fichier > " + file + "\r\nErr ID > " + result_text);
 }
@@ -46,7 +49,7 @@ bool resources_open_archive() {
     tex_files.clear();
     int32_t result = packager_open(&data_archive, data_path.c_str(), settings_archive_key(), 1);
     if (result != PACKAGER_SUCCESS) {
-        report(data_path, packager_result_text(result));
+        report(utf8_to_cp1252(data_path), packager_result_text(result));
         return false;
     }
     int32_t index = resources_find_entry("FilesTable.txt");
@@ -80,15 +83,16 @@ void resources_load_catalogue_text(const char* text, size_t size) {
         pos = lf + 1;
         if (cr < size && text[cr] == '\0') pos = size;
 
-        if (line.size() < 4) continue;
         std::string category = line.substr(0, 3);
         std::vector<int32_t>* files = category == "DAT"   ? &dat_files
                                       : category == "SFX" ? &sfx_files
                                       : category == "TEX" ? &tex_files
                                                           : nullptr;
         if (!files) continue;
-        std::string name = line.substr(4, 256);
-        int32_t index = resources_find_entry(name);
+        // A category without a name still takes its number, as a missing entry, so that the lines
+        // after it keep theirs.
+        std::string name = line.size() > 4 ? line.substr(4, 256) : std::string();
+        int32_t index = name.empty() ? -1 : resources_find_entry(name);
         if (index < 0) report(name, packager_result_text(PACKAGER_FILE_NOT_FOUND));
         files->push_back(index);
     }

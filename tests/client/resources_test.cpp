@@ -81,6 +81,36 @@ TEST_F(ResourcesTest, MissingNameIsReportedOncePerLineAndKeepsLaterNumbering) {
     EXPECT_FALSE(resources_read_entry(resources_texture_entry(0), mem));
 }
 
+TEST_F(ResourcesTest, CategoryWithoutANameIsAMissingEntryAndKeepsLaterNumbering) {
+    // "TEX" alone and "TEX " each take a number; "TE" is no category at all.
+    make_archive({{"FilesTable.txt", "TEX a.tex\r\nTEX\r\nTEX \r\nTE\r\nTEX b.tex\r\nDAT\r\nDAT f.dat\r\n"},
+                  {"a.tex", "A"},
+                  {"b.tex", "B"},
+                  {"f.dat", "F"}});
+    std::vector<s_error_report> reports = open();
+    EXPECT_EQ(tex_files, (std::vector<int32_t>{1, -1, -1, 2}));
+    EXPECT_EQ(dat_files, (std::vector<int32_t>{-1, 3}));
+    ASSERT_EQ(reports.size(), 3u); // one per nameless line
+    for (const s_error_report& r : reports)
+        EXPECT_EQ(r.text, zpk_report("", "FILE NOT FOUND"));
+}
+
+TEST_F(ResourcesTest, AnAccentedInstallPathIsReportedInWindows1252) {
+    // The system names folders in UTF-8; the report, like every text of the game, is Windows-1252.
+    fs::create_directories(dir / "Donn\xC3\xA9"
+                                 "es");
+    data_path = (dir /
+                 "Donn\xC3\xA9"
+                 "es" /
+                 "Data.zpk")
+                    .string();
+    std::vector<s_error_report> reports = open(false);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, zpk_report(dir.string() + "/Donn\xE9"
+                                                         "es/Data.zpk",
+                                          "PACKAGE NOT FOUND"));
+}
+
 TEST_F(ResourcesTest, ArchiveErrorsNameTheFileAndTheResult) {
     std::vector<s_error_report> reports = open(false);
     ASSERT_EQ(reports.size(), 1u);

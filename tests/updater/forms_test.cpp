@@ -245,6 +245,49 @@ TEST_F(UpdaterWindow, PictureArchiveErrors) {
     }
 }
 
+TEST_F(UpdaterWindow, AMissingNameIsReportedAndOnlyAMissingPictureEndsTheProgram) {
+    const std::string path = f.app_dir() + "Updater.zpk";
+    const std::string jpeg = test_jpeg(4, 4, Qt::blue);
+    // The 23 pictures the window shows, then `extra` lines; `gone` names one of the 23 left out.
+    const auto archive = [&](const std::string& extra, int gone) {
+        std::vector<s_test_entry> entries = {{"FilesTable.txt", ""}};
+        for (int i = 0; i < FRM_PICTURES; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".jpg";
+            entries[0].data += "IMG " + name + "\r\n";
+            if (i != gone) entries.push_back({name, jpeg});
+        }
+        entries[0].data += extra;
+        std::remove(path.c_str());
+        test_archive(entries, path);
+    };
+    const struct {
+        const char* what;
+        std::string extra;
+        int gone;
+        bool loaded;
+        std::vector<std::string> missing; // reported names, in order
+    } cases[] = {
+        {"unused names",
+         "IMG unused.jpg\r\nDAT news.dat\r\nIMG\r\n",
+         -1,
+         true,
+         {"unused.jpg", "news.dat", ""}},
+        {"a picture shown", "", 5, false, {"p5.jpg"}}, // one box: the name, not a second one
+    };
+    for (const auto& c : cases) {
+        archive(c.extra, c.gone);
+        utils_error_capture_begin();
+        TFRM_Main w(config());
+        const auto errors = utils_error_capture_end();
+        EXPECT_EQ(w.loaded(), c.loaded) << c.what;
+        ASSERT_EQ(errors.size(), c.missing.size()) << c.what;
+        for (size_t i = 0; i < errors.size(); ++i)
+            EXPECT_EQ(errors[i].text, utils_error_text("Gestionnaire ZPK", "Fichier > " + c.missing[i] +
+                                                                               "\r\nErr ID > FILE NOT FOUND"))
+                << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Options dialog
 // ---------------------------------------------------------------------------------------------------------

@@ -21,13 +21,15 @@ struct cg_sfx_part {
 };
 struct cg_sfx_recipe {
     std::string name;
+    bool interface = false; // a hover, click or focus sound, heard far more often than the others
     std::vector<cg_sfx_part> parts;
 };
 
 // Reads sounds.txt. False with a one-line reason on a malformed line.
 bool sfx_recipes_load(const std::filesystem::path& path, std::map<std::string, cg_sfx_recipe>& out,
                       std::string& error);
-// Mono samples of one effect at CG_AUDIO_RATE, peak-normalised, starting and ending at silence.
+// Mono samples of one effect at CG_AUDIO_RATE, starting and ending at silence, brought to the loudness
+// of its kind (interface effects a few dB under the others) and kept under a true-peak ceiling.
 std::vector<int16_t> sfx_render(const cg_sfx_recipe& recipe);
 // A RIFF WAV file of 16-bit PCM samples.
 std::vector<uint8_t> wav_file(const std::vector<int16_t>& samples, int channels, int rate);

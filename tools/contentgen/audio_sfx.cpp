@@ -1,5 +1,7 @@
 // Sound effects: a small additive synthesiser (tones with pitch glides, filtered noise, an echo) driven
-// by the recipes of content/sounds.txt, and the WAV writer shared with the music.
+// by the recipes of content/sounds.txt, the level every effect is brought to (loudness, not peak, so
+// that effects heard side by side sound alike, with a true-peak ceiling), and the WAV writer shared
+// with the music.
 #include "audio.h"
 #include "contentgen.h"
 
@@ -11,6 +13,14 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+
+// Loudness of an event effect, and of the interface effects heard at every hover and click, which sit
+// a few decibels under the events so that they never cover them.
+constexpr double EVENT_LOUDNESS_DB = -18.0;
+constexpr double INTERFACE_LOUDNESS_DB = -23.0;
+// No effect passes this, between samples included: effects overlap each other and the music, and
+// the player's mixer must never clip.
+constexpr double TRUE_PEAK_CEILING_DB = -1.5;
 
 // Words of each part kind and how many numbers follow them.
 //   tone WAVE F0 F1 START LENGTH AMP [ENVELOPE]
@@ -54,6 +64,55 @@ double wave_value(const std::string& wave, double phase, double t) {
     return s + 0.5 * std::exp(-12 * t) * std::sin(2 * phase) + 0.3 * std::exp(-18 * t) * std::sin(3 * phase);
 }
 
+// Loudness in dB of full scale: the RMS of the effect's active part, its 10 ms blocks within 20 dB of
+// the loudest block, so that a short strike is not rated by its decay and silences (a plain RMS would
+// make an echoing chime look 4 dB quieter than it sounds).
+double loudness_db(const std::vector<double>& mix) {
+    const size_t block = CG_AUDIO_RATE / 100;
+    std::vector<double> energies;
+    for (size_t at = 0; at < mix.size(); at += block) {
+        const size_t end = std::min(mix.size(), at + block);
+        double sum = 0;
+        for (size_t k = at; k < end; k++)
+            sum += mix[k] * mix[k];
+        energies.push_back(sum / double(end - at));
+    }
+    const double loudest = energies.empty() ? 0 : *std::max_element(energies.begin(), energies.end());
+    double sum = 0;
+    size_t count = 0;
+    for (double e : energies)
+        if (e >= loudest * 0.01) sum += e, count++; // within 20 dB
+    return count && sum > 0 ? 10 * std::log10(sum / double(count)) : -200.0;
+}
+
+// Peak between samples too, as a player's resampler and converter rebuild the wave: each sample and the
+// values a quarter, half and three quarters of the way to the next, by windowed-sinc interpolation.
+double true_peak(const std::vector<double>& mix) {
+    constexpr int PHASES = 4, SIDE = 12; // taps on each side of the interpolated point
+    double peak = 0;
+    for (double v : mix)
+        peak = std::max(peak, std::abs(v));
+    const long size = long(mix.size());
+    for (int phase = 1; phase < PHASES; phase++) {
+        const double frac = double(phase) / PHASES;
+        double taps[2 * SIDE];
+        for (int j = 0; j < 2 * SIDE; j++) {
+            const double t = frac - double(j - SIDE + 1); // distance to sample n + j - SIDE + 1
+            const double sinc = std::sin(PI * t) / (PI * t);
+            taps[j] = sinc * (0.5 + 0.5 * std::cos(PI * t / SIDE)); // Hann window
+        }
+        for (long n = 0; n + 1 < size; n++) {
+            double v = 0;
+            for (int j = 0; j < 2 * SIDE; j++) {
+                const long k = n + j - SIDE + 1;
+                if (k >= 0 && k < size) v += taps[j] * mix[size_t(k)];
+            }
+            peak = std::max(peak, std::abs(v));
+        }
+    }
+    return peak;
+}
+
 } // namespace
 
 bool sfx_recipes_load(const std::filesystem::path& path, std::map<std::string, cg_sfx_recipe>& out,
@@ -69,7 +128,9 @@ bool sfx_recipes_load(const std::filesystem::path& path, std::map<std::string, c
         for (std::string w; words >> w;)
             tokens.push_back(w);
         const std::string where = path.string() + ":" + std::to_string(number) + ": ";
-        for (size_t i = 0; i < tokens.size();) {
+        size_t i = 0;
+        if (i < tokens.size() && tokens[i] == "interface") recipe.interface = true, i++;
+        while (i < tokens.size()) {
             cg_sfx_part part;
             part.kind = tokens[i++];
             if (!numbers_of(part.kind)) {
@@ -149,11 +210,11 @@ std::vector<int16_t> sfx_render(const cg_sfx_recipe& recipe) {
         for (size_t k = delay; k < mix.size(); k++)
             mix[k] += p.numbers[1] * mix[k - delay];
     }
-    double peak = 1e-9;
-    for (double v : mix)
-        peak = std::max(peak, std::abs(v));
-    // Peaks at about -4 dB: effects overlap each other and the music.
-    const double gain = 0.63 / peak;
+    // To its loudness, unless that would pass the ceiling: then as loud as the ceiling lets it be.
+    const double target = recipe.interface ? INTERFACE_LOUDNESS_DB : EVENT_LOUDNESS_DB;
+    const double peak = std::max(1e-9, true_peak(mix));
+    const double gain = std::min(std::pow(10.0, (target - loudness_db(mix)) / 20),
+                                 std::pow(10.0, TRUE_PEAK_CEILING_DB / 20) / peak);
     std::vector<int16_t> out(mix.size());
     const size_t fade = std::min<size_t>(mix.size(), CG_AUDIO_RATE / 200);
     for (size_t k = 0; k < mix.size(); k++) {

@@ -145,6 +145,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 image = art_item_sheet(ctx, k);
             } else if (r[0] == "backdrop" && r.size() == 3 && parse_int(r[2], 1, 2, k)) {
                 if (!art_backdrop(ctx, r[1], k, image)) return fail(error, l, "unknown backdrop scene");
+            } else if (r[0] == "icon" && r.size() == 2 && parse_int(r[1], 16, 256, k)) {
+                if (!art_app_icon(ctx, k, image)) return fail(error, l, "no icon of this size");
             } else {
                 return fail(error, l, "unknown texture recipe");
             }
@@ -170,6 +172,15 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 entry.data = table_skills(content);
             } else if (r[0] == "items" && r.size() == 1) {
                 entry.data = table_items(content);
+            } else if (r[0] == "cursor" && r.size() == 1) {
+                const cg_cursor cursor = art_pointer(ctx);
+                entry.data = cursor_block(cursor);
+                if (!options.preview_dir.empty()) {
+                    const auto png =
+                        options.preview_dir / (std::filesystem::path(l.name).stem().string() + ".png");
+                    if (!image_write_png(cursor.image, png))
+                        return fail(error, l, "preview " + png.string() + " not written");
+                }
             } else if (r[0] == "animation" && r.size() == 2 && parse_int(r[1], 1, 1000000, id)) {
                 cg_animation a;
                 if (!skin_animation(uint32_t(id), a) && !effect_animation(uint32_t(id), a))

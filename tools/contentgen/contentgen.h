@@ -166,6 +166,18 @@ cg_image art_item_sheet(const cg_art_context& ctx, int sheet);
 // part 2 its right 140x480 at (1, 1).
 bool art_backdrop(const cg_art_context& ctx, std::string_view scene, int part, cg_image& out);
 
+// The "Pointer" mouse cursor: its picture and hot spot (the pixel that points).
+struct cg_cursor {
+    cg_image image;
+    int hot_x = 0;
+    int hot_y = 0;
+};
+cg_cursor art_pointer(const cg_art_context& ctx);
+// The cursor's data entry: u32 hot spot x, u32 hot spot y, then the picture's image block.
+std::vector<uint8_t> cursor_block(const cg_cursor& cursor);
+// The application icon, size x size pixels (16 to 256). False for a size outside that range.
+bool art_app_icon(const cg_art_context& ctx, int size, cg_image& out);
+
 // Frame animation block: id, frame size, extra, frame count, then each frame's source (u, v).
 struct cg_animation {
     uint32_t id = 0;

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     cg_build_options options;
-    std::filesystem::path out;
+    std::filesystem::path out, icon;
     for (int i = 1; i < argc; ++i) {
         const bool has_value = i + 1 < argc;
         if (!std::strcmp(argv[i], "--content") && has_value)
@@ -20,20 +20,31 @@ int main(int argc, char** argv) {
             options.font_dir = argv[++i];
         else if (!std::strcmp(argv[i], "--preview") && has_value)
             options.preview_dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--icon") && has_value)
+            icon = argv[++i];
         else {
-            std::fprintf(stderr,
-                         "usage: contentgen --content DIR --out FILE [--fonts DIR] [--preview DIR]\n");
+            std::fprintf(
+                stderr,
+                "usage: contentgen --content DIR --out FILE [--fonts DIR] [--preview DIR] [--icon PNG]\n");
             return 2;
         }
     }
     if (options.content_dir.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: contentgen --content DIR --out FILE [--fonts DIR] [--preview DIR]\n");
+        std::fprintf(
+            stderr,
+            "usage: contentgen --content DIR --out FILE [--fonts DIR] [--preview DIR] [--icon PNG]\n");
         return 2;
     }
     std::vector<cg_entry> entries;
     std::string error;
     if (!content_build(options, entries, error) || !archive_write(out, entries, error)) {
         std::fprintf(stderr, "CONTENTGEN: %s\n", error.c_str());
+        return 1;
+    }
+    cg_image picture;
+    if (!icon.empty() &&
+        (!art_app_icon({options.font_dir, nullptr}, 256, picture) || !image_write_png(picture, icon))) {
+        std::fprintf(stderr, "CONTENTGEN: %s: icon not written\n", icon.string().c_str());
         return 1;
     }
     return 0;
