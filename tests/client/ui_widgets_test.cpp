@@ -131,7 +131,7 @@ TEST_F(WidgetsTest, ImageButtonStatesAndEvents) {
     c_userinterface_imagebutton b;
     userinterface_imagebutton_create(b, 100, 100, 70, 25, userinterface_skin(), 124, 201, 124, 228, 124, 255,
                                      owner, 7);
-    userinterface_show(b);
+    userinterface_show(b.h);
     const s_graphic_sprite& s = b.h.parts.parts[0].sprite;
     hover(110, 110);
     EXPECT_FLOAT_EQ(v_of(s), 228);
@@ -164,14 +164,14 @@ TEST_F(WidgetsTest, ImageButtonStatesAndEvents) {
     EXPECT_FLOAT_EQ(v_of(s), 228);
     click();
     EXPECT_TRUE(s_events.empty());
-    userinterface_free(b);
+    userinterface_free(b.h);
 }
 
 TEST_F(WidgetsTest, TextButtonColoursAndRegion) {
     c_userinterface_textbutton b;
     userinterface_textbutton_create(b, "Jouer", 200, 200, UI_FONT_BOLD, 0x111111, 0x222222, 0x333333,
                                     0x444444, owner, 3);
-    userinterface_show(b);
+    userinterface_show(b.h);
     auto colour = [&] { return b.h.parts.parts[0].text.g.colour & 0xFFFFFF; };
     EXPECT_EQ(colour(), 0x444444u) << "starts disabled";
     hover(201, 201);
@@ -194,13 +194,13 @@ TEST_F(WidgetsTest, TextButtonColoursAndRegion) {
     EXPECT_GT(b.width, 0);
     userinterface_textbutton_set_enabled(b, false);
     EXPECT_EQ(colour(), 0x444444u);
-    userinterface_free(b);
+    userinterface_free(b.h);
 }
 
 TEST_F(WidgetsTest, EditBoxEvents) {
     c_userinterface_editbox e;
     userinterface_editbox_create(e, 100, 100, 230, 24, 213, 48, UI_FONT_NORMAL, 12, false, 0, owner, 5);
-    userinterface_show(e);
+    userinterface_show(e.h);
     hover(150, 110);
     click(); // gives the field the keyboard
     s_events.clear();
@@ -217,7 +217,7 @@ TEST_F(WidgetsTest, EditBoxEvents) {
     std::vector<Event> want = {{0, 109, 5}, {0, 109, 5}, {0, 111, 5}, {0, 109, 5}, {0, 114, 5}, {0, 109, 5},
                                {0, 115, 5}, {0, 112, 5}, {0, 109, 5}, {0, 109, 5}, {0, 113, 5}, {0, 109, 5}};
     EXPECT_EQ(s_events, want);
-    userinterface_free(e);
+    userinterface_free(e.h);
 }
 
 TEST_F(WidgetsTest, EditBoxDisplay) {
@@ -225,7 +225,7 @@ TEST_F(WidgetsTest, EditBoxDisplay) {
     userinterface_editbox_create(e, 0, 0, 80, 24, 213, 48, UI_FONT_NORMAL, 100, true, 10, owner, 0);
     userinterface_editbox_set_text(e, "abc");
     EXPECT_EQ(userinterface_editbox_shown(e), "***\x95");
-    userinterface_free(e);
+    userinterface_free(e.h);
 
     userinterface_editbox_create(e, 0, 0, 80, 24, 213, 48, UI_FONT_NORMAL, 100, false, 10, owner, 0);
     userinterface_editbox_set_text(e, "le chevalier noir garde le pont");
@@ -238,13 +238,13 @@ TEST_F(WidgetsTest, EditBoxDisplay) {
     userinterface_editbox_refresh(e);
     EXPECT_EQ(userinterface_editbox_shown(e).substr(0, 3), "\x95le")
         << "a caret at the start shows the start";
-    userinterface_free(e);
+    userinterface_free(e.h);
 }
 
 TEST_F(WidgetsTest, ScrollBar) {
     c_userinterface_scrollbar bar;
     userinterface_scrollbar_create(bar, 300, 100, 200, owner, 9);
-    userinterface_show(bar);
+    userinterface_show(bar.h);
     EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 122);
     userinterface_scrollbar_set(bar, 1.0);
     EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 100 + 200 - 22 - 20) << "between the two buttons";
@@ -271,16 +271,16 @@ TEST_F(WidgetsTest, ScrollBar) {
     frame();
     EXPECT_TRUE(bar.dragging);
     move(305, 110); // above the track: held at the top
-    userinterface_draw(bar);
+    userinterface_draw(bar.h);
     EXPECT_DOUBLE_EQ(bar.position, 0.0);
     EXPECT_EQ(s_events, (std::vector<Event>{{0, 119, 9}}));
-    userinterface_free(bar);
+    userinterface_free(bar.h);
 }
 
 TEST_F(WidgetsTest, ChatPaneWrapsAndScrolls) {
     c_userinterface_chat c;
     userinterface_chat_create(c, 10, 10, 200, 150, 10);
-    userinterface_show(c);
+    userinterface_show(c.h);
     EXPECT_FALSE(userinterface_chat_add_text(c, "  court  ", 0xFFFFFF));
     EXPECT_EQ(c.lines[0].text, "court");
     std::string long_text = "un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze";
@@ -305,7 +305,7 @@ TEST_F(WidgetsTest, ChatPaneWrapsAndScrolls) {
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_down(c), 0.0) << "exactly 10 lines do not scroll";
     EXPECT_TRUE(userinterface_chat_add_text(c, "ligne", 0));
     EXPECT_TRUE(userinterface_chat_add_text(c, "ligne", 0));
-    EXPECT_EQ(c.first, 2) << "newest line at the bottom";
+    EXPECT_EQ(c.view.first, 2) << "newest line at the bottom";
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_up(c), 0.5);
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_up(c), 0.0);
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_up(c), 0.0);
@@ -326,7 +326,7 @@ TEST_F(WidgetsTest, ChatPaneWrapsAndScrolls) {
                           0xF7AF2A, 0xFF91FF, 0xBBBBBB, 0xF7AF2A, 0xFFFFFF};
     for (int k = 0; k < 10; k++)
         EXPECT_EQ(userinterface_chat_colour(uint8_t(k)), colours[k]) << k;
-    userinterface_free(c);
+    userinterface_free(c.h);
 }
 
 struct ListEvent {
@@ -343,7 +343,7 @@ TEST_F(WidgetsTest, ListRowsAndEvents) {
     s_list_events.clear();
     c_userinterface_list l;
     userinterface_list_create(l, 100, 100, 150, 5, 0xFFCC00, list_owner, 0);
-    userinterface_show(l);
+    userinterface_show(l.h);
     EXPECT_FALSE(userinterface_list_add(l, 40));
     EXPECT_FALSE(userinterface_list_add(l, 41));
     hover(120, 100 + 18 * 3 + 5); // an empty row
@@ -365,7 +365,7 @@ TEST_F(WidgetsTest, ListRowsAndEvents) {
     // Owner-drawn rows: one draw event per row that holds an item.
     s_list_events.clear();
     graphic_renderer2D_render_begin(s_graphics.renderer);
-    userinterface_draw(l);
+    userinterface_draw(l.h);
     graphic_renderer2D_render_end(s_graphics.renderer);
     EXPECT_EQ(s_list_events, (std::vector<ListEvent>{{120, 0, 40}, {120, 1, 41}}));
     // Scrolling over 8 items in 5 rows.
@@ -376,10 +376,10 @@ TEST_F(WidgetsTest, ListRowsAndEvents) {
     EXPECT_DOUBLE_EQ(userinterface_list_scroll_down(l), 1.0);
     EXPECT_DOUBLE_EQ(userinterface_list_scroll_up(l), 2.0 / 3);
     userinterface_list_clear(l);
-    EXPECT_EQ(l.first, 0);
+    EXPECT_EQ(l.view.first, 0);
     EXPECT_EQ(l.selected, -1);
     EXPECT_DOUBLE_EQ(userinterface_list_scroll_down(l), 0.0);
-    userinterface_free(l);
+    userinterface_free(l.h);
 }
 
 struct MenuEvent {
@@ -395,7 +395,7 @@ TEST_F(WidgetsTest, MenuLayoutSizeAndEvents) {
     s_menu_events.clear();
     c_userinterface_menu m;
     userinterface_menu_create(m, 100, 100, 3, 25, 3, menu_owner, 8);
-    userinterface_show(m);
+    userinterface_show(m.h);
     EXPECT_EQ(userinterface_menu_add(m, "Cartes", UI_FONT_NORMAL, 1, 2, 3, 4), 0);
     EXPECT_EQ(userinterface_menu_add(m, "Discuter longuement", UI_FONT_NORMAL, 1, 2, 3, 4), 1);
     EXPECT_EQ(
@@ -407,7 +407,7 @@ TEST_F(WidgetsTest, MenuLayoutSizeAndEvents) {
     EXPECT_EQ(h, 40) << "three items, one invisible";
     EXPECT_EQ(w, userinterface_text_width(UI_FONT_NORMAL, "Cartes") + 20);
     graphic_renderer2D_render_begin(s_graphics.renderer);
-    userinterface_draw(m);
+    userinterface_draw(m.h);
     graphic_renderer2D_render_end(s_graphics.renderer);
     EXPECT_EQ(m.items[2].button.x, 120) << "second visible item, with its icon";
     EXPECT_EQ(m.items[2].button.y, 125);
@@ -422,7 +422,7 @@ TEST_F(WidgetsTest, MenuLayoutSizeAndEvents) {
     hover(102, 102);
     click();
     EXPECT_EQ(s_menu_events, (std::vector<MenuEvent>{{104, 2, 8}})) << "only item 2's leave";
-    userinterface_free(m);
+    userinterface_free(m.h);
 }
 
 struct GridEvent {
@@ -438,7 +438,7 @@ TEST_F(WidgetsTest, CardGridCellsCountsAndEvents) {
     s_grid_events.clear();
     c_userinterface_cardsgrid g;
     userinterface_cardsgrid_create(g, 10, 20, grid_owner, 0);
-    userinterface_show(g);
+    userinterface_show(g.h);
     EXPECT_FLOAT_EQ(sprite_x(g.cells[10].sprite), 40) << "cell 11";
     EXPECT_FLOAT_EQ(sprite_y(g.cells[10].sprite), 20);
     EXPECT_FLOAT_EQ(sprite_x(g.cells[9].sprite), 10) << "cell 10";
@@ -476,7 +476,7 @@ TEST_F(WidgetsTest, CardGridCellsCountsAndEvents) {
     EXPECT_EQ(s_grid_events, want);
     EXPECT_FLOAT_EQ(sprite_y(g.h.parts.parts[0].sprite), 80) << "hover frame on the cell";
     EXPECT_TRUE(object_running(g.blink));
-    userinterface_free(g);
+    userinterface_free(g.h);
 }
 
 TEST_F(WidgetsTest, GaugeFillWidths) {
@@ -500,7 +500,7 @@ TEST_F(WidgetsTest, GaugeFillWidths) {
         EXPECT_FLOAT_EQ(u_of(fill), c.fill_u);
         EXPECT_FLOAT_EQ(sprite_x(fill), 18);
         EXPECT_FLOAT_EQ(sprite_y(fill), 14);
-        userinterface_free(gauge);
+        userinterface_free(gauge.h);
     }
 }
 
@@ -525,7 +525,7 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
     userinterface_frame_resize(f, false, 100, 60, 3);
     EXPECT_EQ(f.x, 56);
     EXPECT_EQ(f.y, 60);
-    userinterface_free(f);
+    userinterface_free(f.h);
 
     // Bubble extras: the tab when wide enough, the tail only where it fits.
     struct Case {
@@ -540,7 +540,7 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
         f.look = UI_FRAME_PANEL; // the same tiling without extras
         userinterface_frame_set_tail(f, -1, 0);
         EXPECT_EQ(with_extras - f.pieces.size(), c.extras);
-        userinterface_free(f);
+        userinterface_free(f.h);
     }
     // Panel without its body: the title bar only.
     userinterface_frame_create(f, UI_FRAME_PANEL, 0, 10, 104, 50, "Panneau", false, true);
@@ -548,7 +548,7 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
     EXPECT_FLOAT_EQ(sprite_y(f.pieces[0]), 6);
     EXPECT_FLOAT_EQ(h_of(f.pieces[0]), 12);
     EXPECT_FLOAT_EQ(f.h.parts.parts[0].text.g.y, 0);
-    userinterface_free(f);
+    userinterface_free(f.h);
 }
 
 TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
@@ -561,11 +561,11 @@ TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
     EXPECT_EQ(h.height, 45);
     c_userinterface_animimage a;
     userinterface_animimage_create(a, 1001, 0, 0, 70, 45, userinterface_skin(), 2, 1, false, owner, 4);
-    userinterface_show(a);
+    userinterface_show(a.h);
     graphic_renderer2D_render_begin(s_graphics.renderer);
     int draws = 0;
     while (a.playing && draws < 100)
-        userinterface_draw(a), draws++;
+        userinterface_draw(a.h), draws++;
     graphic_renderer2D_render_end(s_graphics.renderer);
     EXPECT_EQ(draws, 2 * h.frame_count);
     EXPECT_EQ(a.frame, h.frame_count - 1) << "stops on its last frame";
@@ -573,7 +573,7 @@ TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
     userinterface_animimage_restart(a);
     EXPECT_EQ(a.frame, 0);
     EXPECT_TRUE(a.playing);
-    userinterface_free(a);
+    userinterface_free(a.h);
 }
 
 // The nine animations of entries 7-15: their identifiers, and every frame lying on drawn art of
@@ -634,18 +634,18 @@ TEST_F(WidgetsTest, SimpleKinds) {
     userinterface_layerset_create(set);
     userinterface_layerset_add(set, 0, 0, 18, 18, userinterface_skin(), 352, 1);
     userinterface_layerset_add(set, 20, 0, 18, 18, userinterface_skin(), 370, 1);
-    userinterface_show(set);
+    userinterface_show(set.h);
     EXPECT_TRUE(set.images[1]->h.visible);
     graphic_renderer2D_render_begin(s_graphics.renderer);
     for (auto* e : {&sep.h, &t.h, &b.h, &l.h})
         e->visible = e->parts.visible = true;
-    userinterface_draw(sep), userinterface_draw(t), userinterface_draw(b), userinterface_draw(l),
-        userinterface_draw(set);
+    userinterface_draw(sep.h), userinterface_draw(t.h), userinterface_draw(b.h), userinterface_draw(l.h),
+        userinterface_draw(set.h);
     EXPECT_EQ(graphic_renderer2D_get_pushsprcount(s_graphics.renderer), 2 + 1 + 2 + 2);
     EXPECT_EQ(graphic_renderer2D_get_pushtxtcount(s_graphics.renderer), 1);
     graphic_renderer2D_render_end(s_graphics.renderer);
-    userinterface_free(sep), userinterface_free(t), userinterface_free(b), userinterface_free(l),
-        userinterface_free(set);
+    userinterface_free(sep.h), userinterface_free(t.h), userinterface_free(b.h), userinterface_free(l.h),
+        userinterface_free(set.h);
 }
 
 } // namespace
