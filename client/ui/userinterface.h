@@ -478,7 +478,7 @@ struct s_userinterface_element {
 struct s_userinterface_screen {
     std::vector<s_userinterface_element> elements; // draw order
     std::vector<uint8_t> groups_shown;             // by group number; group 0 is always shown
-    bool shown;
+    bool shown = false;
 };
 void userinterface_screen_init(s_userinterface_screen& s);
 // Appends a created element (its header) or a drawing proc in draw order.
