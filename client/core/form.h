@@ -32,6 +32,17 @@ enum : int32_t {
     INPUT_KEY_DELETE = 207,
 };
 
+// Control characters among the INPUT_CHAR codes (Windows-1252 below 32); printable text starts at
+// INPUT_CHAR_PRINTABLE.
+enum : uint8_t {
+    INPUT_CHAR_BACKSPACE = 8,
+    INPUT_CHAR_TAB = 9,
+    INPUT_CHAR_ENTER = 13,
+    INPUT_CHAR_PASTE = 22, // Ctrl+V
+    INPUT_CHAR_ESCAPE = 27,
+    INPUT_CHAR_PRINTABLE = 32,
+};
+
 using input_proc = void (*)(uint8_t kind, uint8_t code, int32_t param1, int32_t param2);
 using window_paint_proc = void (*)();
 using window_close_proc = void (*)(bool& allow);

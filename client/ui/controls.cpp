@@ -10,6 +10,11 @@
 
 namespace {
 
+enum { FOCUS_FUNCTION = 0, FOCUS_KEYS = 1, FOCUS_EDIT = 2, FOCUS_SLOTS = 3 };
+constexpr int32_t BACKGROUND_GROUP = 0; // the group of the window-drag background
+constexpr int32_t SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+constexpr size_t LAYERS_COMPACT_AT = 17; // a layer list this long drops its dead entries
+
 struct s_outside_area {
     bool active;
     int32_t x1, y1, x2, y2;
@@ -23,7 +28,7 @@ struct s_controls_state {
     std::vector<s_sgroup> sgroups;
     int32_t current_sgroup;
     std::vector<s_layer_entry> layers;
-    s_control_ref focus[3]; // function keys, navigation keys, edit field
+    s_control_ref focus[FOCUS_SLOTS]; // function keys, navigation keys, edit field
     s_outside_area outside;
     s_control_ref background;
     bool dragging;
@@ -85,7 +90,7 @@ void create(int32_t group_id, uint8_t kind, int32_t x, int32_t y, int32_t width,
     c = s_control{};
     c.used = true;
     c.kind = kind;
-    c.layer = 3;
+    c.layer = CONTROL_LAYER_TOP;
     c.x1 = x;
     c.y1 = y;
     c.x2 = x + width;
@@ -95,8 +100,9 @@ void create(int32_t group_id, uint8_t kind, int32_t x, int32_t y, int32_t width,
     ref = {g, int32_t(slot)};
 }
 
+// The focus kinds CONTROL_FUNCTION, CONTROL_KEY_TARGET and CONTROL_EDIT take slots 0, 1 and 2.
 int focus_slot(uint8_t kind) {
-    return kind >= 2 && kind <= 4 ? kind - 2 : -1;
+    return kind >= CONTROL_FUNCTION && kind <= CONTROL_EDIT ? kind - CONTROL_FUNCTION : -1;
 }
 
 // Background proc: a left press starts dragging the window, anything else ends it.
@@ -124,7 +130,7 @@ uint8_t top_layer() {
         const s_layer_entry& e = s_controls.layers[i];
         if (e.alive && (e.sgroup == s_controls.current_sgroup || e.layer == 0)) return e.layer;
     }
-    return 3;
+    return CONTROL_LAYER_TOP;
 }
 
 bool focus_usable(int slot, int32_t group, uint8_t top) {
@@ -186,31 +192,31 @@ void edit_keys(s_control_ref ref, uint8_t top) {
     uint8_t count = in.char_count;
     for (uint8_t i = 0; i < count; i++) {
         // A callback may move the focus away or close the field.
-        if (!focus_usable(2, ref.group, top) || !(s_controls.focus[2] == ref)) break;
+        if (!focus_usable(FOCUS_EDIT, ref.group, top) || !(s_controls.focus[FOCUS_EDIT] == ref)) break;
         uint8_t ch = in.chars[i];
         s_control* c = controls_get(ref);
         s_edit& e = c->edit;
-        if (ch == 9) {
-            send(ref.group, ref.control, CONTROL_EDIT, CONTROL_PRESS, 9);
-            continue;
+        if (ch == INPUT_CHAR_TAB) {
+            send(ref.group, ref.control, CONTROL_EDIT, CONTROL_PRESS, CONTROL_EDIT_TAB);
+            continue; // no change event
         }
-        if (ch == 13) {
-            send(ref.group, ref.control, CONTROL_EDIT, CONTROL_PRESS, 13);
-        } else if (ch == 22) {
+        if (ch == INPUT_CHAR_ENTER) {
+            send(ref.group, ref.control, CONTROL_EDIT, CONTROL_PRESS, CONTROL_EDIT_ENTER);
+        } else if (ch == INPUT_CHAR_PASTE) {
             paste(ref);
-        } else if (ch == 27) {
+        } else if (ch == INPUT_CHAR_ESCAPE) {
             if (!e.text.empty()) {
                 e.text.clear();
                 e.caret = 0;
             } else {
-                send(ref.group, ref.control, CONTROL_EDIT, CONTROL_PRESS, 205);
+                send(ref.group, ref.control, CONTROL_EDIT, CONTROL_PRESS, CONTROL_EDIT_ESCAPE);
             }
-        } else if (ch == 8) {
+        } else if (ch == INPUT_CHAR_BACKSPACE) {
             if (e.caret > 0) {
                 e.text.erase(size_t(e.caret - 1), 1);
                 e.caret--;
             }
-        } else if (ch >= 32) {
+        } else if (ch >= INPUT_CHAR_PRINTABLE) {
             if (e.text.size() < e.max_length) {
                 e.text.insert(e.text.begin() + e.caret, char(ch));
                 e.caret++;
@@ -249,16 +255,16 @@ bool controls_update(int32_t group_id) {
                 if (c->hovered) {
                     if (!c->left_pressed && in.left_down) {
                         c->left_pressed = true;
-                        in.left_down = send(g, ci, 0, CONTROL_PRESS, INPUT_BUTTON_LEFT);
+                        in.left_down = send(g, ci, CONTROL_BUTTON, CONTROL_PRESS, INPUT_BUTTON_LEFT);
                     } else if (c->left_pressed && in.left_up) {
                         c->left_pressed = false;
-                        in.left_up = send(g, ci, 0, CONTROL_RELEASE, INPUT_BUTTON_LEFT);
+                        in.left_up = send(g, ci, CONTROL_BUTTON, CONTROL_RELEASE, INPUT_BUTTON_LEFT);
                     } else if (!c->right_pressed && in.right_down) {
                         c->right_pressed = true;
-                        in.right_down = send(g, ci, 0, CONTROL_PRESS, INPUT_BUTTON_RIGHT);
+                        in.right_down = send(g, ci, CONTROL_BUTTON, CONTROL_PRESS, INPUT_BUTTON_RIGHT);
                     } else if (c->right_pressed && in.right_up) {
                         c->right_pressed = false;
-                        in.right_up = send(g, ci, 0, CONTROL_RELEASE, INPUT_BUTTON_RIGHT);
+                        in.right_up = send(g, ci, CONTROL_BUTTON, CONTROL_RELEASE, INPUT_BUTTON_RIGHT);
                     } else if (!in_rect) {
                         c->hovered = c->left_pressed = c->right_pressed = false;
                         in.left_down = in.left_up = in.right_down = in.right_up = false;
@@ -283,27 +289,27 @@ bool controls_update(int32_t group_id) {
         // Copies: a callback may create controls and so reuse the lists.
         std::vector<int32_t> leaves = s_controls.leaves, enters = s_controls.enters;
         for (int32_t ci : leaves)
-            send(g, ci, 0, CONTROL_LEAVE, 0);
+            send(g, ci, CONTROL_BUTTON, CONTROL_LEAVE, 0);
         for (int32_t ci : enters)
-            send(g, ci, 0, CONTROL_ENTER, 0);
+            send(g, ci, CONTROL_BUTTON, CONTROL_ENTER, 0);
 
-        if (focus_usable(0, g, top) && in.function_key) {
+        if (focus_usable(FOCUS_FUNCTION, g, top) && in.function_key) {
             uint8_t key = in.function_key;
             in.function_key = 0;
-            send(s_controls.focus[0].group, s_controls.focus[0].control, CONTROL_FUNCTION, CONTROL_PRESS,
-                 key);
+            const s_control_ref& f = s_controls.focus[FOCUS_FUNCTION];
+            send(f.group, f.control, CONTROL_FUNCTION, CONTROL_PRESS, key);
         }
-        if (focus_usable(1, g, top) && in.special_key) {
+        if (focus_usable(FOCUS_KEYS, g, top) && in.special_key) {
             uint8_t key = in.special_key;
             in.special_key = 0;
-            if (key >= INPUT_KEY_LEFT && key <= INPUT_KEY_DOWN)
-                send(s_controls.focus[1].group, s_controls.focus[1].control, CONTROL_KEY_TARGET,
-                     CONTROL_DIRECTION, key);
+            const s_control_ref& f = s_controls.focus[FOCUS_KEYS];
+            if (key >= INPUT_KEY_LEFT && key <= INPUT_KEY_DOWN) // Home, End, Delete are dropped
+                send(f.group, f.control, CONTROL_KEY_TARGET, CONTROL_DIRECTION, key);
         }
-        if (focus_usable(2, g, top)) edit_keys(s_controls.focus[2], top);
+        if (focus_usable(FOCUS_EDIT, g, top)) edit_keys(s_controls.focus[FOCUS_EDIT], top);
     }
 
-    if (s_controls.layers.size() >= 17)
+    if (s_controls.layers.size() >= LAYERS_COMPACT_AT)
         std::erase_if(s_controls.layers, [](const s_layer_entry& e) { return !e.alive; });
     return reacted;
 }
@@ -352,8 +358,9 @@ void controls_init() {
     for (s_control_ref& f : s_controls.focus)
         f = CONTROL_NONE;
     s_controls.current_sgroup = -1;
-    controls_create_group(0);
-    controls_create_button(0, 0, 0, 640, 480, drag_proc, 0, s_controls.background);
+    controls_create_group(BACKGROUND_GROUP);
+    controls_create_button(BACKGROUND_GROUP, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, drag_proc, 0,
+                           s_controls.background);
     controls_set_layer(s_controls.background, 0);
     controls_set_enabled(s_controls.background, true);
     s_controls.idle = true;
@@ -405,7 +412,7 @@ void controls_set_enabled(s_control_ref ref, bool enabled) {
     if (!c) return;
     if (c->kind == CONTROL_BUTTON && c->enabled != enabled) {
         c->hovered = c->left_pressed = c->right_pressed = false;
-        send(ref.group, ref.control, 0, CONTROL_LEAVE, 0);
+        send(ref.group, ref.control, CONTROL_BUTTON, CONTROL_LEAVE, 0);
         c = controls_get(ref);
         if (!c) return;
     }
@@ -526,7 +533,7 @@ void controls_process(int32_t group_id) {
 void controls_end_frame() {
     if (s_controls.idle) {
         if (s_controls.dragging) drag_step();
-        controls_update(0);
+        controls_update(BACKGROUND_GROUP);
     }
     s_controls.idle = true;
     s_controls_input& in = s_controls.input;

@@ -29,7 +29,13 @@ enum : uint8_t {
     CONTROL_DIRECTION = 106,
     CONTROL_CLICK_OUTSIDE = 107,
 };
+// Commands of an edit field, the param of (CONTROL_EDIT, CONTROL_PRESS): Tab, Enter, and Escape
+// in a field that is already empty.
+enum : int32_t { CONTROL_EDIT_TAB = 9, CONTROL_EDIT_ENTER = 13, CONTROL_EDIT_ESCAPE = 205 };
 constexpr int32_t CONTROL_EDIT_MAX = 250;
+// Input layers: controls take part up to the top layer, which is CONTROL_LAYER_TOP unless a layer
+// entry of the current screen (or a layer-0 entry of any) says less; new controls are made in it.
+constexpr uint8_t CONTROL_LAYER_TOP = 3;
 
 struct s_control_ref {
     int32_t group = -1, control = -1;

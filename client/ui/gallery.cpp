@@ -16,12 +16,17 @@ namespace {
 
 constexpr uint32_t GOLD = 0xF0D890, GOLD_HOVER = 0xFFF4C8, GOLD_PRESSED = 0xC89A3C, GREY = 0x8A8070;
 
+// The two pages are groups of the gallery's screen; the backdrops, the veil, the page buttons
+// and the status line belong to both.
+enum : int32_t { PAGE_1 = 1, PAGE_2 = 2 };
+
 struct s_gallery_state {
     bool created;
     int32_t page;
     int32_t textures[4]; // login backdrop 1, 2; menu backdrop 1, 2
     s_control_ref keys;
     s_gallery_event last;
+    s_userinterface_screen screen;
 
     // both pages
     c_userinterface_backdrop backdrop[2];
@@ -95,8 +100,9 @@ void list_proc(uint8_t group, uint8_t code, int32_t row, intptr_t, s_graphic_spr
     // Owner-drawn rows: a rank mark and the name, placed on the row.
     const c_userinterface_list& l = s_gallery.list;
     float y = float(l.y + 18 * row);
-    sprite_setup(*sprite, userinterface_skin(), float(l.x), y, 16, 16, float(43 + 19 * (item % 4)), 173, 512,
-                 0xFFFFFFFFu);
+    s_skin_rect mark = skin_row_mark(item % 4);
+    sprite_setup(*sprite, userinterface_skin(), float(l.x), y, float(mark.w), float(mark.h), float(mark.x),
+                 float(mark.y), SKIN_SIZE, 0xFFFFFFFFu);
     if (text->g.x != float(l.x + 20) || text->g.y != y + 1 || *text->string != list_names[item % 7]) {
         text_set_string(*text, list_names[item % 7]);
         text_set_position(*text, float(l.x + 20), y + 1);
@@ -124,33 +130,42 @@ intptr_t kind_user(int32_t kind) {
     return intptr_t(kind);
 }
 
-void caption(c_userinterface_label& l, int32_t x, int32_t y, const char* text, int32_t font = UI_FONT_SMALL) {
+// Every element is listed once, in draw order, with the page it belongs to (0: both).
+void add(s_userinterface_header& element, int32_t page) {
+    userinterface_screen_add(s_gallery.screen, element, page);
+}
+
+void caption(c_userinterface_label& l, int32_t x, int32_t y, const char* text, int32_t page,
+             int32_t font = UI_FONT_SMALL) {
     userinterface_label_create(l, x, y, 200, 14, font);
     userinterface_label_set_text(l, text);
     userinterface_label_set_colour(l, GOLD);
+    add(l.h, page);
 }
 
 void frame(c_userinterface_frame& f, uint8_t look, int32_t x, int32_t y, int32_t w, int32_t h,
-           const char* title, bool title_bar = false) {
+           const char* title, int32_t page, bool title_bar = false) {
     userinterface_frame_create(f, look, x, y, w, h, title, true, title_bar);
     userinterface_frame_set_alpha(f, 235);
+    add(f.h, page);
 }
 
 void create_page1() {
     s_gallery_state& g = s_gallery;
     int32_t skin = userinterface_skin();
-    frame(g.buttons_frame, UI_FRAME_TITLED, 16, 22, 608, 172, "Boutons, champs et jauges");
-    static const int32_t columns[4] = {124, 197, 270, 343};
+    frame(g.buttons_frame, UI_FRAME_TITLED, 16, 22, 608, 172, "Boutons, champs et jauges", PAGE_1);
+    static const s_skin_button* const buttons[4] = {&SKIN_BUTTON_OK, &SKIN_BUTTON_ACCEPT, &SKIN_BUTTON_REFUSE,
+                                                    &SKIN_BUTTON_SEND};
     for (int32_t i = 0; i < 4; i++) {
         // Button i shows state i (the fourth is the "Envoyer" button, live).
-        int32_t u = columns[i];
-        userinterface_imagebutton_create(g.image_buttons[i], 36 + 80 * i, 44, 70, 25, skin, u, 201, u, 228, u,
-                                         255, element_proc, kind_user(UI_IMAGEBUTTON));
+        userinterface_imagebutton_create_skin(g.image_buttons[i], 36 + 80 * i, 44, *buttons[i], element_proc,
+                                              kind_user(UI_IMAGEBUTTON));
         if (i < 3) userinterface_imagebutton_set_state(g.image_buttons[i], i);
+        add(g.image_buttons[i].h, PAGE_1);
     }
-    caption(g.image_captions[0], 50, 72, "normal");
-    caption(g.image_captions[1], 126, 72, "survol");
-    caption(g.image_captions[2], 204, 72, "appuy\xE9");
+    caption(g.image_captions[0], 50, 72, "normal", PAGE_1);
+    caption(g.image_captions[1], 126, 72, "survol", PAGE_1);
+    caption(g.image_captions[2], 204, 72, "appuy\xE9", PAGE_1);
     static const char* const names[4] = {"Normal", "Survol", "Appuy\xE9", "Inactif"};
     for (int32_t i = 0; i < 4; i++) {
         userinterface_textbutton_create(g.text_buttons[i], names[i], 372 + 62 * i, 48, UI_FONT_BOLD, GOLD,
@@ -158,45 +173,56 @@ void create_page1() {
                                         kind_user(UI_TEXTBUTTON));
         if (i < 3) userinterface_textbutton_set_enabled(g.text_buttons[i], true);
         if (i == 1 || i == 2) userinterface_textbutton_set_state(g.text_buttons[i], i);
+        add(g.text_buttons[i].h, PAGE_1);
     }
-    caption(g.edit_captions[0], 42, 92, "Identifiant");
-    userinterface_editbox_create(g.edit_name, 42, 106, 230, 24, 213, 48, UI_FONT_NORMAL, 20, false, 0,
-                                 element_proc, kind_user(UI_EDITBOX));
+    const s_skin_rect& field = SKIN_FIELD_FORM;
+    caption(g.edit_captions[0], 42, 92, "Identifiant", PAGE_1);
+    userinterface_editbox_create(g.edit_name, 42, 106, field.w, field.h, field.x, field.y, UI_FONT_NORMAL, 20,
+                                 false, 0, element_proc, kind_user(UI_EDITBOX));
     userinterface_editbox_set_text(g.edit_name, "Velmora");
-    caption(g.edit_captions[1], 42, 136, "Mot de passe (masqu\xE9)");
-    userinterface_editbox_create(g.edit_password, 42, 150, 230, 24, 213, 48, UI_FONT_NORMAL, 20, true, 0,
-                                 element_proc, kind_user(UI_EDITBOX));
+    add(g.edit_name.h, PAGE_1);
+    caption(g.edit_captions[1], 42, 136, "Mot de passe (masqu\xE9)", PAGE_1);
+    userinterface_editbox_create(g.edit_password, 42, 150, field.w, field.h, field.x, field.y, UI_FONT_NORMAL,
+                                 20, true, 0, element_proc, kind_user(UI_EDITBOX));
     userinterface_editbox_set_text(g.edit_password, "secret");
+    add(g.edit_password.h, PAGE_1);
     userinterface_separator_create(g.separator, 300, 90, 296);
-    userinterface_gauge_create(g.gauges[0], 300, 110, 0);
-    userinterface_gauge_set(g.gauges[0], 3, 5);
-    userinterface_gauge_create(g.gauges[1], 300, 142, 1);
-    userinterface_gauge_set(g.gauges[1], 1, 3);
-    userinterface_gauge_create(g.gauges[2], 450, 142, 2);
-    userinterface_gauge_set(g.gauges[2], 7, 7);
+    add(g.separator.h, PAGE_1);
+    static const int32_t gauges[3][5] = {{300, 110, 0, 3, 5}, {300, 142, 1, 1, 3}, {450, 142, 2, 7, 7}};
+    for (int32_t i = 0; i < 3; i++) {
+        userinterface_gauge_create(g.gauges[i], gauges[i][0], gauges[i][1], uint8_t(gauges[i][2]));
+        userinterface_gauge_set(g.gauges[i], gauges[i][3], gauges[i][4]);
+        add(g.gauges[i].h, PAGE_1);
+    }
 
-    frame(g.pictures_panel, UI_FRAME_PANEL, 16, 218, 346, 142, "Portraits", true);
+    frame(g.pictures_panel, UI_FRAME_PANEL, 16, 218, 346, 142, "Portraits", PAGE_1, true);
     for (int32_t i = 0; i < 3; i++) {
         userinterface_tristate_create(g.tristates[i], 30 + 108 * i, 240);
         userinterface_tristate_set(g.tristates[i], i);
+        add(g.tristates[i].h, PAGE_1);
     }
-    frame(g.anim_inset, UI_FRAME_INSET, 378, 218, 246, 142, "");
+    frame(g.anim_inset, UI_FRAME_INSET, 378, 218, 246, 142, "", PAGE_1);
     userinterface_animimage_create(g.pointer, 1001, 398, 238, 70, 45, skin, 4, 0, true, element_proc,
                                    kind_user(UI_ANIMIMAGE));
+    add(g.pointer.h, PAGE_1);
     userinterface_layerset_create(g.icons);
-    for (int32_t k = 0; k < 8; k++)
-        userinterface_layerset_add(g.icons, 398 + 26 * k, 306, 18, 18, skin, 352 + 18 * k, 1);
+    for (int32_t k = 0; k < SKIN_POPUP_ICONS; k++) {
+        s_skin_rect icon = skin_popup_icon(k + 1);
+        userinterface_layerset_add(g.icons, 398 + 26 * k, 306, icon.w, icon.h, skin, icon.x, icon.y);
+    }
+    add(g.icons.h, PAGE_1);
 
-    frame(g.bubble, UI_FRAME_BUBBLE, 16, 384, 346, 56, "");
+    frame(g.bubble, UI_FRAME_BUBBLE, 16, 384, 346, 56, "", PAGE_1);
     userinterface_frame_set_tail(g.bubble, 2, 40);
     userinterface_label_create(g.bubble_text, 36, 404, 300, 14, UI_FONT_NORMAL);
     userinterface_label_set_text(g.bubble_text, "Bulle d'aide : survolez un \xE9l\xE9ment.");
+    add(g.bubble_text.h, PAGE_1);
 }
 
 void create_page2() {
     s_gallery_state& g = s_gallery;
     int32_t skin = userinterface_skin();
-    frame(g.chat_frame, UI_FRAME_TITLED, 16, 22, 290, 196, "Discussion");
+    frame(g.chat_frame, UI_FRAME_TITLED, 16, 22, 290, 196, "Discussion", PAGE_2);
     userinterface_chat_create(g.chat, 30, 40, 236, 165, 11);
     static const char* const lines[][2] = {
         {"Bienvenue sur Velmora Online !", "3"},
@@ -221,63 +247,52 @@ void create_page2() {
     for (const auto& l : lines)
         userinterface_chat_add_text(g.chat, std::string("[21:04:17] ") + l[0],
                                     userinterface_chat_colour(uint8_t(l[1][0] - '0')));
+    add(g.chat.h, PAGE_2);
     userinterface_scrollbar_create(g.chat_bar, 274, 36, 172, element_proc, kind_user(UI_SCROLLBAR));
     userinterface_scrollbar_set(g.chat_bar, 1.0);
+    add(g.chat_bar.h, PAGE_2);
 
-    frame(g.list_panel, UI_FRAME_PANEL, 16, 248, 210, 176, "Joueurs", true);
+    frame(g.list_panel, UI_FRAME_PANEL, 16, 248, 210, 176, "Joueurs", PAGE_2, true);
     userinterface_list_create(g.list, 32, 266, 178, 8, 0xE0B050, list_proc, 0);
     for (int32_t i = 0; i < 6; i++)
         userinterface_list_add(g.list, i);
+    add(g.list.h, PAGE_2);
 
-    frame(g.menu_frame, UI_FRAME_TITLED, 472, 342, 152, 104, "Menu");
-    userinterface_menu_create(g.menu, 496, 358, 6, 20, 3, menu_proc, 0);
+    frame(g.menu_frame, UI_FRAME_TITLED, 472, 342, 152, 104, "Menu", PAGE_2);
+    userinterface_menu_create(g.menu, 496, 358, 6, 20, CONTROL_LAYER_TOP, menu_proc, 0);
     static const char* const items[] = {"Cartes", "Discuter", "Infos",
                                         "\xC9"
                                         "changer",
                                         "Bannir"};
-    for (int32_t i = 0; i < 5; i++)
+    for (int32_t i = 0; i < 5; i++) {
+        s_skin_rect icon = skin_popup_icon(i + 1);
         userinterface_menu_add(g.menu, items[i], UI_FONT_NORMAL, GOLD, GOLD_HOVER, GOLD_PRESSED, GREY, skin,
-                               512, 352 + 18 * i, 1, 18, 18);
+                               SKIN_SIZE, icon.x, icon.y, icon.w, icon.h);
+    }
     userinterface_menu_enable_item(g.menu, 3, false); // shows the disabled colour
     userinterface_menu_show_item(g.menu, 4, false);   // hidden items take no room
+    add(g.menu.h, PAGE_2);
 
-    frame(g.grid_inset, UI_FRAME_INSET, 318, 22, 312, 312, "");
+    frame(g.grid_inset, UI_FRAME_INSET, 318, 22, 312, 312, "", PAGE_2);
     userinterface_cardsgrid_create(g.grid, 325, 29, grid_proc, 0);
     static const int32_t copies[] = {1, 2, 12, 1, 3, 1, 250, 1, 5, 1, 1, 9, 2, 1, 1, 30, 1, 4};
     for (int32_t k = 1; k <= 100; k++) {
         int32_t cat = (k * 7) % 8;
         int32_t n = copies[k % 18];
         if ((k * 7) % 9 == 4) continue; // a card the player does not own: an empty cell
-        userinterface_cardsgrid_set_cell(g.grid, k, 124 + 30 * cat, n > 1 ? 444 : 414);
+        s_skin_rect cell = skin_grid_cell(cat, n > 1);
+        userinterface_cardsgrid_set_cell(g.grid, k, cell.x, cell.y);
         for (int32_t c = 0; c < n; c++)
             userinterface_cardsgrid_add_copy(g.grid, k, k);
     }
+    add(g.grid.h, PAGE_2);
 }
 
 void show_page() {
     s_gallery_state& g = s_gallery;
     bool one = g.page == 0;
-    auto both = [&](auto& e, bool on) { on ? userinterface_show(e) : userinterface_hide(e); };
-    both(g.backdrop[0], one);
-    both(g.backdrop[1], !one);
-    both(g.buttons_frame, one), both(g.pictures_panel, one), both(g.anim_inset, one), both(g.bubble, one);
-    for (auto& e : g.image_buttons)
-        both(e, one);
-    for (auto& e : g.image_captions)
-        both(e, one);
-    for (auto& e : g.text_buttons)
-        both(e, one);
-    for (auto& e : g.edit_captions)
-        both(e, one);
-    both(g.edit_name, one), both(g.edit_password, one), both(g.separator, one);
-    for (auto& e : g.gauges)
-        both(e, one);
-    for (auto& e : g.tristates)
-        both(e, one);
-    both(g.pointer, one), both(g.icons, one), both(g.bubble_text, one);
-    both(g.chat_frame, !one), both(g.chat, !one), both(g.chat_bar, !one), both(g.list_panel, !one);
-    both(g.list, !one), both(g.menu_frame, !one), both(g.menu, !one), both(g.grid_inset, !one),
-        both(g.grid, !one);
+    userinterface_screen_show_group(g.screen, PAGE_1, one);
+    userinterface_screen_show_group(g.screen, PAGE_2, !one);
     userinterface_textbutton_set_enabled(g.page_button[0], !one);
     userinterface_textbutton_set_enabled(g.page_button[1], one);
 }
@@ -286,68 +301,47 @@ void create() {
     s_gallery_state& g = s_gallery;
     g.page = 0;
     g.last = {};
+    userinterface_screen_init(g.screen);
     controls_create_group(GALLERY_GROUP);
     sgroup_create(GALLERY_GROUP);
     sgroup_add(GALLERY_GROUP, GALLERY_GROUP);
-    userinterface_set_owner(GALLERY_GROUP, GALLERY_GROUP, 3);
+    userinterface_set_owner(GALLERY_GROUP, GALLERY_GROUP, CONTROL_LAYER_TOP);
     static const int32_t backdrops[4] = {17, 18, 23, 24};
     for (int32_t i = 0; i < 4; i++)
         g.textures[i] = resources_load_texture(backdrops[i]);
     userinterface_backdrop_create(g.backdrop[0], g.textures[0], g.textures[1]);
+    add(g.backdrop[0].h, PAGE_1);
     userinterface_backdrop_create(g.backdrop[1], g.textures[2], g.textures[3]);
+    add(g.backdrop[1].h, PAGE_2);
     // A dark veil over the backdrops so that the panels stand out.
     userinterface_screenimage_create(g.curtain, -1, 0, 0);
     sprite_set_rgb(g.curtain.h.parts.parts[0].sprite, 0x000000);
     sprite_set_alpha(g.curtain.h.parts.parts[0].sprite, 96);
+    add(g.curtain.h, 0);
     create_page1();
     create_page2();
     userinterface_textbutton_create(g.page_button[0], "\xAB Page 1", 470, 452, UI_FONT_BOLD, GOLD, GOLD_HOVER,
                                     GOLD_PRESSED, GREY, element_proc, 1000);
+    add(g.page_button[0].h, 0);
     userinterface_textbutton_create(g.page_button[1], "Page 2 \xBB", 556, 452, UI_FONT_BOLD, GOLD, GOLD_HOVER,
                                     GOLD_PRESSED, GREY, element_proc, 1001);
+    add(g.page_button[1].h, 0);
     userinterface_label_create(g.status, 16, 454, 440, 14, UI_FONT_SMALL);
     g.status_text = "Galerie des \xE9l\xE9ments d'interface (F1, F2 : pages, F3 : habillage)";
     userinterface_label_set_text(g.status, g.status_text);
     userinterface_label_set_colour(g.status, 0xE8E0D0);
+    add(g.status.h, 0);
     controls_create_key_target(GALLERY_GROUP, keys_proc, 0, g.keys);
     controls_set_enabled(g.keys, true);
-    userinterface_show(g.curtain);
-    userinterface_show(g.page_button[0]);
-    userinterface_show(g.page_button[1]);
-    userinterface_show(g.status);
     g.created = true;
     show_page();
+    userinterface_screen_show(g.screen);
 }
 
 void destroy() {
     s_gallery_state& g = s_gallery;
     if (!g.created) return;
-    for (auto& e : g.backdrop)
-        userinterface_free(e);
-    userinterface_free(g.curtain);
-    for (auto& e : g.page_button)
-        userinterface_free(e);
-    userinterface_free(g.status);
-    userinterface_free(g.buttons_frame), userinterface_free(g.pictures_panel),
-        userinterface_free(g.anim_inset);
-    userinterface_free(g.bubble);
-    for (auto& e : g.image_buttons)
-        userinterface_free(e);
-    for (auto& e : g.image_captions)
-        userinterface_free(e);
-    for (auto& e : g.text_buttons)
-        userinterface_free(e);
-    for (auto& e : g.edit_captions)
-        userinterface_free(e);
-    userinterface_free(g.edit_name), userinterface_free(g.edit_password), userinterface_free(g.separator);
-    for (auto& e : g.gauges)
-        userinterface_free(e);
-    for (auto& e : g.tristates)
-        userinterface_free(e);
-    userinterface_free(g.pointer), userinterface_free(g.icons), userinterface_free(g.bubble_text);
-    userinterface_free(g.chat_frame), userinterface_free(g.chat), userinterface_free(g.chat_bar);
-    userinterface_free(g.list_panel), userinterface_free(g.list), userinterface_free(g.menu_frame);
-    userinterface_free(g.menu), userinterface_free(g.grid_inset), userinterface_free(g.grid);
+    userinterface_screen_free(g.screen);
     controls_delete(g.keys);
     for (int32_t& t : g.textures) {
         if (t >= 0) graphic_textures_unload_texture(s_graphics.textures, t);
@@ -357,47 +351,8 @@ void destroy() {
 }
 
 void draw() {
-    s_gallery_state& g = s_gallery;
     graphic_renderer2D_render_begin(s_graphics.renderer);
-    userinterface_draw(g.backdrop[0]);
-    userinterface_draw(g.backdrop[1]);
-    userinterface_draw(g.curtain);
-    // page 1
-    userinterface_draw(g.buttons_frame);
-    for (auto& e : g.image_buttons)
-        userinterface_draw(e);
-    for (auto& e : g.image_captions)
-        userinterface_draw(e);
-    for (auto& e : g.text_buttons)
-        userinterface_draw(e);
-    for (auto& e : g.edit_captions)
-        userinterface_draw(e);
-    userinterface_draw(g.edit_name);
-    userinterface_draw(g.edit_password);
-    userinterface_draw(g.separator);
-    for (auto& e : g.gauges)
-        userinterface_draw(e);
-    userinterface_draw(g.pictures_panel);
-    for (auto& e : g.tristates)
-        userinterface_draw(e);
-    userinterface_draw(g.anim_inset);
-    userinterface_draw(g.pointer);
-    userinterface_draw(g.icons);
-    userinterface_draw(g.bubble);
-    userinterface_draw(g.bubble_text);
-    // page 2
-    userinterface_draw(g.chat_frame);
-    userinterface_draw(g.chat);
-    userinterface_draw(g.chat_bar);
-    userinterface_draw(g.list_panel);
-    userinterface_draw(g.list);
-    userinterface_draw(g.menu_frame);
-    userinterface_draw(g.menu);
-    userinterface_draw(g.grid_inset);
-    userinterface_draw(g.grid);
-    userinterface_draw(g.page_button[0]);
-    userinterface_draw(g.page_button[1]);
-    userinterface_draw(g.status);
+    userinterface_screen_draw(s_gallery.screen);
     graphic_renderer2D_render_end(s_graphics.renderer);
 }
 

@@ -1,10 +1,14 @@
-// UserInterface: the client's widget set (element kinds 101-118) and the shared UI resources
-// (text palette, the two font textures and four fonts, the skin texture chosen by the options).
+// UserInterface: the client's widget set (element kinds 101-118), the shared UI resources (text
+// palette, the two font textures and four fonts, the skin texture chosen by the options) and the
+// screen record that scenes and dialogs keep their elements in.
 // An element is a drawable plus, for interactive kinds, input regions in a control group, and
-// reports what the player did to its owner's callback. Scenes and dialogs embed elements in
-// their own records, create them once, draw them back to front every frame and free them.
-// Elements register their own address with their controls: an element must not move in memory
-// between its create and its free.
+// reports what the player did to its owner's callback. A screen lists each of its elements once,
+// in draw order, and shows, hides, draws and frees them all with one call each; groups of elements
+// (a page, a dialog) are shown and hidden together. Elements register their own address with their
+// controls and their header: an element must not move in memory between its create and its free.
+// The kinds live in userinterface_simple.cpp (101-113), userinterface_scrolled.cpp (114-116, around
+// one scroll window) and userinterface_items.cpp (117-118); userinterface.cpp holds the resources,
+// the element operations and the screens.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 
 #include "client/ui/controls.h"
 #include "client/ui/effects.h"
+#include "content/skin.h"
 
 // Element kinds.
 enum : uint8_t {
@@ -88,7 +93,7 @@ int32_t userinterface_skin();
 void userinterface_change_skin(bool first);
 // The control group and animation key the following creates register in (set by the screen
 // that builds its elements).
-void userinterface_set_owner(int32_t group, int32_t key, uint8_t layer = 3);
+void userinterface_set_owner(int32_t group, int32_t key, uint8_t layer = CONTROL_LAYER_TOP);
 // Width of a text in a font.
 int32_t userinterface_text_width(int32_t font, const char* text);
 
@@ -102,7 +107,16 @@ struct s_userinterface_header {
     intptr_t user = 0;
     void* parent = nullptr;
     int32_t tag = 0;
+    void* self = nullptr; // the kind's record this header heads, set by its create
 };
+
+// Operations of every kind, through the element's header: they switch on its kind.
+// Show and hide set the visible flag and (de)activate the element's input regions; draw queues the
+// parts of a visible element; free releases its text objects, parts and regions.
+void userinterface_show(s_userinterface_header& e);
+void userinterface_hide(s_userinterface_header& e);
+void userinterface_draw(s_userinterface_header& e);
+void userinterface_free(s_userinterface_header& e);
 
 // Animations on an element's parts; the end comes to the owner as described above.
 void userinterface_fade(s_userinterface_header& e, bool animated, uint8_t from, uint8_t to, int32_t step);
@@ -142,6 +156,9 @@ struct c_userinterface_imagebutton {
 void userinterface_imagebutton_create(c_userinterface_imagebutton& e, int32_t x, int32_t y, int32_t width,
                                       int32_t height, int32_t texture, int32_t nu, int32_t nv, int32_t hu,
                                       int32_t hv, int32_t pu, int32_t pv, ui_proc proc, intptr_t user);
+// The same with a button of the skin (its size and three regions).
+void userinterface_imagebutton_create_skin(c_userinterface_imagebutton& e, int32_t x, int32_t y,
+                                           const s_skin_button& button, ui_proc proc, intptr_t user);
 void userinterface_imagebutton_set_enabled(c_userinterface_imagebutton& e, bool enabled);
 // Shows state 0 normal, 1 hover or 2 pressed without input (the gallery, tutorials).
 void userinterface_imagebutton_set_state(c_userinterface_imagebutton& e, int32_t state);
@@ -300,6 +317,15 @@ void userinterface_scrollbar_set(c_userinterface_scrollbar& e, double position);
 void userinterface_scrollbar_set_enabled(c_userinterface_scrollbar& e, bool enabled);
 int32_t userinterface_scrollbar_thumb_y(const c_userinterface_scrollbar& e);
 
+// ---- The scroll window of chat panes and lists -------------------------------------------------
+// The part of a growing array of lines or items that a pane shows: `shown` at a time from `first`.
+// Scrolling keeps the window inside the array, so the lowest view shows the newest entries; the
+// position handed to a scroll bar is first / (count - shown), 0 when everything is shown.
+struct s_userinterface_scrollwindow {
+    int32_t first;
+    int32_t shown;
+};
+
 // ---- 115 chat pane -------------------------------------------------------------------------
 struct s_userinterface_chatline {
     std::string text;
@@ -309,8 +335,7 @@ struct c_userinterface_chat {
     s_userinterface_header h; // parts: the visible lines
     uint8_t redraw;
     int32_t x, y, width, height;
-    uint8_t lines_shown;
-    int32_t first;
+    s_userinterface_scrollwindow view; // view.shown: the visible lines
     int32_t newest;
     int32_t wrap_margin;
     std::vector<s_userinterface_chatline> lines;
@@ -320,8 +345,13 @@ void userinterface_chat_create(c_userinterface_chat& e, int32_t x, int32_t y, in
 uint32_t userinterface_chat_colour(uint8_t colour_kind);
 // Adds a message stamped with the local time; true when the pane holds more lines than it shows.
 bool userinterface_chat_add(c_userinterface_chat& e, const std::string& message, uint8_t colour_kind);
-// Adds an already stamped text (the message with its prefix).
+// Adds an already stamped text (the message with its prefix), cut into chat lines by
+// userinterface_chat_wrap.
 bool userinterface_chat_add_text(c_userinterface_chat& e, const std::string& text, uint32_t colour);
+// The chat lines a text becomes in a pane `width` pixels wide: the whole text trimmed when it fits;
+// else its words (cut at every blank, so runs of blanks are kept between words) refilled into lines
+// no wider than the width less the wrap margin; a word wider than that keeps a line of its own.
+std::vector<std::string> userinterface_chat_wrap(const std::string& text, int32_t width, int32_t wrap_margin);
 double userinterface_chat_scroll_up(c_userinterface_chat& e);
 double userinterface_chat_scroll_down(c_userinterface_chat& e);
 double userinterface_chat_scroll_to(c_userinterface_chat& e, double fraction);
@@ -341,9 +371,9 @@ struct c_userinterface_list {
     s_userinterface_header h; // parts: per row a sprite and a text, then the highlight
     uint8_t redraw;
     int32_t x, y, width, height;
-    uint8_t rows;
     int32_t selected, hovered;
-    int32_t first, last;
+    s_userinterface_scrollwindow view; // view.shown: the rows (at most 255)
+    int32_t last;
     std::vector<s_userinterface_listrow> row_refs;
     std::vector<int32_t> items;
     std::vector<s_control_ref> regions;
@@ -432,28 +462,36 @@ void userinterface_cardsgrid_set_cell(c_userinterface_cardsgrid& e, int32_t cell
 void userinterface_cardsgrid_add_copy(c_userinterface_cardsgrid& e, int32_t cell, int32_t value);
 void userinterface_cardsgrid_clear(c_userinterface_cardsgrid& e);
 
-// ---- Operations of every kind ---------------------------------------------------------------
-// Visible flag plus the element's input regions.
-#define UI_ELEMENT_OPS(T)                                                                                    \
-    void userinterface_show(T& e);                                                                           \
-    void userinterface_hide(T& e);                                                                           \
-    void userinterface_draw(T& e);                                                                           \
-    void userinterface_free(T& e);
-UI_ELEMENT_OPS(c_userinterface_backdrop)
-UI_ELEMENT_OPS(c_userinterface_label)
-UI_ELEMENT_OPS(c_userinterface_imagebutton)
-UI_ELEMENT_OPS(c_userinterface_textbutton)
-UI_ELEMENT_OPS(c_userinterface_editbox)
-UI_ELEMENT_OPS(c_userinterface_image)
-UI_ELEMENT_OPS(c_userinterface_simplelayerset)
-UI_ELEMENT_OPS(c_userinterface_animimage)
-UI_ELEMENT_OPS(c_userinterface_gauge)
-UI_ELEMENT_OPS(c_userinterface_frame)
-UI_ELEMENT_OPS(c_userinterface_separator)
-UI_ELEMENT_OPS(c_userinterface_tristate)
-UI_ELEMENT_OPS(c_userinterface_scrollbar)
-UI_ELEMENT_OPS(c_userinterface_chat)
-UI_ELEMENT_OPS(c_userinterface_list)
-UI_ELEMENT_OPS(c_userinterface_menu)
-UI_ELEMENT_OPS(c_userinterface_cardsgrid)
-#undef UI_ELEMENT_OPS
+// ---- Screens ---------------------------------------------------------------------------------
+// A screen (a scene, a view, a dialog) keeps its elements in draw order, each with the group it is
+// shown with: group 0 is shown whenever the screen is, any other group only while it is shown too
+// (a page, a dialog, a box that comes and goes; a screen that hides one element on its own puts it
+// in a group of its own). Between the widgets, a screen may draw things of its own (a board, a
+// dialog with its own draw routine) through drawing procs placed in the same order.
+using ui_draw_proc = void (*)(intptr_t user);
+struct s_userinterface_element {
+    s_userinterface_header* widget; // null for a drawing proc
+    ui_draw_proc draw;
+    intptr_t user;
+    int32_t group;
+};
+struct s_userinterface_screen {
+    std::vector<s_userinterface_element> elements; // draw order
+    std::vector<uint8_t> groups_shown;             // by group number; group 0 is always shown
+    bool shown = false;
+};
+void userinterface_screen_init(s_userinterface_screen& s);
+// Appends a created element (its header) or a drawing proc in draw order.
+void userinterface_screen_add(s_userinterface_screen& s, s_userinterface_header& element, int32_t group = 0);
+void userinterface_screen_add_drawing(s_userinterface_screen& s, ui_draw_proc draw, intptr_t user,
+                                      int32_t group = 0);
+// Shows the elements of group 0 and of the shown groups; hide hides every element.
+void userinterface_screen_show(s_userinterface_screen& s);
+void userinterface_screen_hide(s_userinterface_screen& s);
+// Shows or hides one group (its elements at once while the screen is shown).
+void userinterface_screen_show_group(s_userinterface_screen& s, int32_t group, bool shown);
+bool userinterface_screen_group_shown(const s_userinterface_screen& s, int32_t group);
+// Draws the shown elements and drawing procs in order; nothing while the screen is hidden.
+void userinterface_screen_draw(s_userinterface_screen& s);
+// Frees every element and forgets them all; the screen can be filled again.
+void userinterface_screen_free(s_userinterface_screen& s);

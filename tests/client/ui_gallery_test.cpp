@@ -46,7 +46,7 @@ TEST_F(GalleryTest, PagesMatchTheirGoldens) {
     harness_step(10);
     expect_golden("ui_gallery_page1.png");
     gallery_set_page(1);
-    harness_mouse_move(325 + 30 * 2 + 5, 29 + 30 * 3 + 5); // a card grid cell: its hover frame shows
+    harness_mouse_move(390, 124); // card grid cell 24: its hover frame shows
     harness_step(10);
     expect_golden("ui_gallery_page2.png");
 }
@@ -58,18 +58,27 @@ TEST_F(GalleryTest, TheOtherSkinMatchesItsGolden) {
     expect_golden("ui_gallery_page1_classique.png");
 }
 
-TEST_F(GalleryTest, InputReachesTheElements) {
-    click(566, 458); // "Page 2"
-    EXPECT_EQ(gallery_page(), 1);
+// Each page's elements take input only while their page is shown: the point of page 1's live
+// "Envoyer" button is the chat's scroll-up button on page 2.
+TEST_F(GalleryTest, InputReachesTheShownPageOnly) {
+    struct Step {
+        int page;
+        uint8_t kind, code;
+    } steps[] = {{0, UI_IMAGEBUTTON, UI_EVENT_CLICK}, {1, UI_SCROLLBAR, UI_EVENT_SCROLL_UP}};
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.page);
+        if (st.page == 1) click(566, 458); // "Page 2"
+        EXPECT_EQ(gallery_page(), st.page);
+        int before = gallery_last_event().count;
+        click(286, 50);
+        const s_gallery_event& e = gallery_last_event();
+        EXPECT_GT(e.count, before);
+        EXPECT_EQ(e.kind, st.kind);
+        EXPECT_EQ(e.code, st.code);
+    }
     harness_key(SDLK_F1);
     harness_step(2);
     EXPECT_EQ(gallery_page(), 0);
-    int before = gallery_last_event().count;
-    click(36 + 80 * 3 + 10, 50); // the live "Envoyer" button
-    const s_gallery_event& e = gallery_last_event();
-    EXPECT_GT(e.count, before);
-    EXPECT_EQ(e.kind, UI_IMAGEBUTTON);
-    EXPECT_EQ(e.code, UI_EVENT_CLICK);
 }
 
 } // namespace

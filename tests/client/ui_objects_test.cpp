@@ -52,29 +52,99 @@ class ObjectsTest : public ::testing::Test {
     s_drawable d;
 };
 
-TEST_F(ObjectsTest, FadeStepsToItsEndAndEndsOnce) {
-    int obj = object_create_fade(KEY, true, false, 5, &d.parts, 0, 2, false, 0, 255, 10, -1, record, 77);
-    object_set_running(obj, true);
-    std::vector<int> alphas;
-    for (int i = 0; i < 30; i++) {
-        objects_update(KEY);
-        alphas.push_back(int(colour(1) >> 24));
+// Fades and flashes step by step: the value after chosen steps (alpha for a fade, colour for a
+// flash), the step that ends them (none for a loop) with one end event, and what is left after
+// the end: freed, or kept stopped.
+TEST_F(ObjectsTest, FadeAndFlashSequences) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool free_at_end, loop;
+        int from, to, step;                          // fades
+        uint32_t rgb;                                // flashes
+        std::vector<std::pair<int, uint32_t>> after; // (step, value)
+        int end_step;                                // -1: never ends
+    } cases[] = {
+        {"fade 0 to 255 by 10",
+         OBJECT_FADE,
+         true,
+         false,
+         0,
+         255,
+         10,
+         0,
+         {{1, 10}, {25, 250}, {26, 255}, {30, 255}},
+         26},
+        {"kept fade", OBJECT_FADE, false, false, 0, 255, 10, 0, {{26, 255}}, 26},
+        {"looping fade swings",
+         OBJECT_FADE,
+         true,
+         true,
+         100,
+         200,
+         50,
+         0,
+         {{1, 150}, {2, 200}, {3, 150}, {4, 100}, {5, 150}, {6, 200}, {7, 150}, {8, 100}},
+         -1},
+        {"flash to black by 15",
+         OBJECT_FLASH,
+         true,
+         false,
+         0,
+         0,
+         15,
+         0x000000,
+         {{1, 0xF0F0F0}, {16, 0x0F0F0F}, {17, 0x000000}},
+         17},
+        {"looping flash turns at both ends",
+         OBJECT_FLASH,
+         true,
+         true,
+         0,
+         0,
+         255,
+         0x0000FF,
+         {{1, 0x0000FF}, {2, 0xFFFFFF}, {3, 0x0000FF}, {4, 0xFFFFFF}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_events.clear();
+        for (auto& p : d.parts)
+            sprite_setup(p.sprite, 1, 10, 20, 30, 40, 0, 0, 512, 0xFF204060u);
+        int obj = c.kind == OBJECT_FADE ? object_create_fade(KEY, c.free_at_end, false, 5, &d.parts, 0, 2,
+                                                             c.loop, c.from, c.to, c.step, -1, record, 77)
+                                        : object_create_flash(KEY, c.free_at_end, false, 5, &d.parts, 0, 2,
+                                                              c.loop, c.rgb, c.step, record, 77);
+        object_set_running(obj, true);
+        int end_step = -1;
+        std::vector<uint32_t> values;
+        for (int n = 1; n <= 40; n++) {
+            size_t before = s_events.size();
+            objects_update(KEY);
+            values.push_back(c.kind == OBJECT_FADE ? colour(1) >> 24 : colour(1) & 0xFFFFFF);
+            if (s_events.size() > before && end_step < 0) end_step = n;
+        }
+        for (auto [n, want] : c.after)
+            EXPECT_EQ(values[size_t(n - 1)], want) << "after step " << n;
+        EXPECT_EQ(end_step, c.end_step);
+        if (c.end_step < 0) {
+            EXPECT_TRUE(s_events.empty());
+            EXPECT_TRUE(object_running(obj));
+        } else {
+            EXPECT_EQ(s_events, (std::vector<Event>{{c.kind, 102, 77, 5}}));
+            EXPECT_EQ(object_used(obj), !c.free_at_end) << "freed at its end unless kept";
+            if (!c.free_at_end) {
+                EXPECT_FALSE(object_running(obj));
+            }
+        }
+        if (c.kind == OBJECT_FADE) {
+            EXPECT_EQ(colour() & 0xFFFFFF, 0x204060u) << "colour kept";
+        } else {
+            EXPECT_EQ(colour() >> 24, 0xFFu) << "alpha kept";
+        }
+        object_free(obj);
     }
-    EXPECT_EQ(alphas[0], 10);
-    EXPECT_EQ(alphas[24], 250);
-    EXPECT_EQ(alphas[25], 255);
-    EXPECT_EQ(s_events, (std::vector<Event>{{0, 102, 77, 5}}));
-    EXPECT_FALSE(object_used(obj)) << "freed at its end";
-    EXPECT_EQ(colour() & 0xFFFFFF, 0x204060u) << "colour kept";
-}
-
-TEST_F(ObjectsTest, FadeEndsAtTheTwentySixthStep) {
-    int obj = object_create_fade(KEY, false, false, 0, &d.parts, 0, 2, false, 0, 255, 10, -1, record, 0);
-    object_set_running(obj, true);
-    EXPECT_EQ(run(obj), 26);
-    EXPECT_TRUE(object_used(obj)) << "kept, stopped";
-    objects_update(KEY);
-    EXPECT_EQ(ends(), 1);
 }
 
 TEST_F(ObjectsTest, FadeThresholdIsReportedOnce) {
@@ -101,40 +171,6 @@ TEST_F(ObjectsTest, FadeThresholdIsReportedOnce) {
             EXPECT_EQ(count, 0) << "the threshold 0 lies below the first step";
         }
     }
-}
-
-TEST_F(ObjectsTest, LoopingFadeSwingsForever) {
-    int obj = object_create_fade(KEY, true, false, 0, &d.parts, 0, 2, true, 100, 200, 50, -1, record, 0);
-    object_set_running(obj, true);
-    std::vector<int> seen;
-    for (int i = 0; i < 8; i++) {
-        objects_update(KEY);
-        seen.push_back(int(colour() >> 24));
-    }
-    EXPECT_EQ(seen, (std::vector<int>{150, 200, 150, 100, 150, 200, 150, 100}));
-    EXPECT_EQ(ends(), 0);
-    EXPECT_TRUE(object_running(obj));
-}
-
-TEST_F(ObjectsTest, FlashReachesBlackInSeventeenSteps) {
-    int obj = object_create_flash(KEY, true, false, 2, &d.parts, 0, 2, false, 0x000000, 15, record, 0);
-    object_set_running(obj, true);
-    EXPECT_EQ(run(obj), 17);
-    EXPECT_EQ(colour() & 0xFFFFFF, 0u);
-    EXPECT_EQ(colour() >> 24, 0xFFu) << "alpha kept";
-    EXPECT_EQ(ends(), 1);
-}
-
-TEST_F(ObjectsTest, LoopingFlashTurnsAtBothEnds) {
-    int obj = object_create_flash(KEY, true, false, 0, &d.parts, 0, 1, true, 0x0000FF, 255, record, 0);
-    object_set_running(obj, true);
-    std::vector<uint32_t> seen;
-    for (int i = 0; i < 4; i++) {
-        objects_update(KEY);
-        seen.push_back(colour() & 0xFFFFFF);
-    }
-    EXPECT_EQ(seen, (std::vector<uint32_t>{0x0000FF, 0xFFFFFF, 0x0000FF, 0xFFFFFF}));
-    EXPECT_EQ(ends(), 0);
 }
 
 TEST_F(ObjectsTest, EveryKindReachesItsEndRectangle) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "client/core/client.h"
 #include "client/core/form.h"
+#include "client/core/scenes.h"
 #include "client/harness/harness.h"
 #include "client/resources/resources.h"
 #include "client/ui/animations.h"
@@ -127,80 +129,77 @@ TEST_F(WidgetsTest, StartUpMadeTheScreensSuperGroups) {
     EXPECT_EQ(y, 45);
 }
 
-TEST_F(WidgetsTest, ImageButtonStatesAndEvents) {
-    c_userinterface_imagebutton b;
-    userinterface_imagebutton_create(b, 100, 100, 70, 25, userinterface_skin(), 124, 201, 124, 228, 124, 255,
-                                     owner, 7);
-    userinterface_show(b);
-    const s_graphic_sprite& s = b.h.parts.parts[0].sprite;
-    hover(110, 110);
-    EXPECT_FLOAT_EQ(v_of(s), 228);
-    down();
-    frame();
-    EXPECT_FLOAT_EQ(v_of(s), 255);
-    up();
-    frame();
-    EXPECT_FLOAT_EQ(v_of(s), 228);
-    hover(300, 300);
-    EXPECT_FLOAT_EQ(v_of(s), 201);
-    std::vector<Event> want = {{0, 103, 7}, {0, 105, 7}, {0, 106, 7}, {0, 104, 7}};
-    EXPECT_EQ(s_events, want);
-
-    // Pressed, then released outside: back to normal after the leave, no click.
-    s_events.clear();
-    hover(110, 110);
-    down();
-    frame();
-    hover(300, 300);
-    up();
-    frame();
-    EXPECT_FLOAT_EQ(v_of(s), 201);
-    EXPECT_EQ(s_events, (std::vector<Event>{{0, 103, 7}, {0, 105, 7}, {0, 104, 7}}));
-
-    // Disabled: the picture stays, nothing is reported.
-    hover(110, 110);
-    s_events.clear();
-    userinterface_imagebutton_set_enabled(b, false);
-    EXPECT_FLOAT_EQ(v_of(s), 228);
-    click();
-    EXPECT_TRUE(s_events.empty());
-    userinterface_free(b);
-}
-
-TEST_F(WidgetsTest, TextButtonColoursAndRegion) {
-    c_userinterface_textbutton b;
-    userinterface_textbutton_create(b, "Jouer", 200, 200, UI_FONT_BOLD, 0x111111, 0x222222, 0x333333,
-                                    0x444444, owner, 3);
-    userinterface_show(b);
-    auto colour = [&] { return b.h.parts.parts[0].text.g.colour & 0xFFFFFF; };
-    EXPECT_EQ(colour(), 0x444444u) << "starts disabled";
-    hover(201, 201);
-    click();
-    EXPECT_TRUE(s_events.empty());
-    userinterface_textbutton_set_enabled(b, true);
-    EXPECT_EQ(colour(), 0x111111u);
-    hover(197, 197); // 3 pixels outside the text: still the button
-    EXPECT_EQ(colour(), 0x222222u);
-    down();
-    frame();
-    EXPECT_EQ(colour(), 0x333333u);
-    up();
-    frame();
-    EXPECT_EQ(colour(), 0x222222u);
-    hover(190, 190);
-    EXPECT_EQ(colour(), 0x111111u);
-    std::vector<Event> want = {{0, 103, 3}, {0, 105, 3}, {0, 106, 3}, {0, 104, 3}};
-    EXPECT_EQ(s_events, want);
-    EXPECT_GT(b.width, 0);
-    userinterface_textbutton_set_enabled(b, false);
-    EXPECT_EQ(colour(), 0x444444u);
-    userinterface_free(b);
+// The hover sequence of the two button kinds: what each shows and reports as the pointer comes,
+// presses, releases on it or away from it, and goes; a disabled button reports nothing.
+TEST_F(WidgetsTest, ButtonsHoverPressAndRelease) {
+    c_userinterface_imagebutton image;
+    c_userinterface_textbutton text;
+    struct Case {
+        const char* name;
+        s_userinterface_header* h;
+        std::function<uint32_t()> look; // the skin row shown, or the text colour
+        uint32_t normal, hover, pressed, disabled;
+        int x, y;                 // a point on the button
+        int outside_x, outside_y; // just off it
+    } cases[] = {
+        {"image button", &image.h, [&] { return uint32_t(v_of(image.h.parts.parts[0].sprite)); }, 201, 228,
+         255, 228, 100, 100, 171, 110},
+        // The text's region reaches 3 pixels beyond its top-left corner.
+        {"text button", &text.h, [&] { return text.h.parts.parts[0].text.g.colour & 0xFFFFFF; }, 0x111111,
+         0x222222, 0x333333, 0x444444, 197, 197, 196, 196},
+    };
+    userinterface_imagebutton_create_skin(image, 100, 100, SKIN_BUTTON_OK, owner, 7);
+    userinterface_textbutton_create(text, "Jouer", 200, 200, UI_FONT_BOLD, 0x111111, 0x222222, 0x333333,
+                                    0x444444, owner, 7);
+    EXPECT_EQ(cases[1].look(), 0x444444u) << "a text button starts disabled";
+    userinterface_textbutton_set_enabled(text, true);
+    struct Step {
+        const char* what;
+        std::function<void(const Case&)> act;
+        uint32_t Case::*shows;
+        std::vector<Event> events;
+    } steps[] = {
+        {"enter", [](const Case& c) { hover(c.x, c.y); }, &Case::hover, {{0, 103, 7}}},
+        {"press", [](const Case&) { down(), frame(); }, &Case::pressed, {{0, 105, 7}}},
+        {"release on it", [](const Case&) { up(), frame(); }, &Case::hover, {{0, 106, 7}}},
+        {"leave", [](const Case& c) { hover(c.outside_x, c.outside_y); }, &Case::normal, {{0, 104, 7}}},
+        {"press again",
+         [](const Case& c) { hover(c.x, c.y), down(), frame(); },
+         &Case::pressed,
+         {{0, 103, 7}, {0, 105, 7}}},
+        {"release away",
+         [](const Case& c) { hover(c.outside_x, c.outside_y), up(), frame(); },
+         &Case::normal,
+         {{0, 104, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        userinterface_show(*c.h);
+        EXPECT_EQ(c.look(), c.normal);
+        for (const Step& st : steps) {
+            SCOPED_TRACE(st.what);
+            s_events.clear();
+            st.act(c);
+            EXPECT_EQ(c.look(), c.*st.shows);
+            EXPECT_EQ(s_events, st.events);
+        }
+        hover(c.x, c.y);
+        s_events.clear();
+        if (c.h == &image.h)
+            userinterface_imagebutton_set_enabled(image, false);
+        else
+            userinterface_textbutton_set_enabled(text, false);
+        EXPECT_EQ(c.look(), c.disabled);
+        click();
+        EXPECT_TRUE(s_events.empty()) << "a disabled button reports nothing";
+        userinterface_free(*c.h);
+    }
 }
 
 TEST_F(WidgetsTest, EditBoxEvents) {
     c_userinterface_editbox e;
     userinterface_editbox_create(e, 100, 100, 230, 24, 213, 48, UI_FONT_NORMAL, 12, false, 0, owner, 5);
-    userinterface_show(e);
+    userinterface_show(e.h);
     hover(150, 110);
     click(); // gives the field the keyboard
     s_events.clear();
@@ -217,7 +216,7 @@ TEST_F(WidgetsTest, EditBoxEvents) {
     std::vector<Event> want = {{0, 109, 5}, {0, 109, 5}, {0, 111, 5}, {0, 109, 5}, {0, 114, 5}, {0, 109, 5},
                                {0, 115, 5}, {0, 112, 5}, {0, 109, 5}, {0, 109, 5}, {0, 113, 5}, {0, 109, 5}};
     EXPECT_EQ(s_events, want);
-    userinterface_free(e);
+    userinterface_free(e.h);
 }
 
 TEST_F(WidgetsTest, EditBoxDisplay) {
@@ -225,7 +224,7 @@ TEST_F(WidgetsTest, EditBoxDisplay) {
     userinterface_editbox_create(e, 0, 0, 80, 24, 213, 48, UI_FONT_NORMAL, 100, true, 10, owner, 0);
     userinterface_editbox_set_text(e, "abc");
     EXPECT_EQ(userinterface_editbox_shown(e), "***\x95");
-    userinterface_free(e);
+    userinterface_free(e.h);
 
     userinterface_editbox_create(e, 0, 0, 80, 24, 213, 48, UI_FONT_NORMAL, 100, false, 10, owner, 0);
     userinterface_editbox_set_text(e, "le chevalier noir garde le pont");
@@ -238,21 +237,21 @@ TEST_F(WidgetsTest, EditBoxDisplay) {
     userinterface_editbox_refresh(e);
     EXPECT_EQ(userinterface_editbox_shown(e).substr(0, 3), "\x95le")
         << "a caret at the start shows the start";
-    userinterface_free(e);
+    userinterface_free(e.h);
 }
 
 TEST_F(WidgetsTest, ScrollBar) {
     c_userinterface_scrollbar bar;
     userinterface_scrollbar_create(bar, 300, 100, 200, owner, 9);
-    userinterface_show(bar);
+    userinterface_show(bar.h);
     EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 122);
     userinterface_scrollbar_set(bar, 1.0);
-    EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 100 + 200 - 22 - 20) << "between the two buttons";
+    EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 258) << "down to the down button";
     userinterface_scrollbar_set(bar, 0.5);
-    EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 122 + 68);
-    hover(305, 105);
+    EXPECT_EQ(userinterface_scrollbar_thumb_y(bar), 190);
+    hover(305, 105); // the up button, 20x22 at the top
     click();
-    hover(305, 290);
+    hover(305, 290); // the down button, 20x22 at the bottom
     click();
     // Track: a press below the thumb moves the position by 0.2.
     hover(305, 270);
@@ -271,41 +270,55 @@ TEST_F(WidgetsTest, ScrollBar) {
     frame();
     EXPECT_TRUE(bar.dragging);
     move(305, 110); // above the track: held at the top
-    userinterface_draw(bar);
+    userinterface_draw(bar.h);
     EXPECT_DOUBLE_EQ(bar.position, 0.0);
     EXPECT_EQ(s_events, (std::vector<Event>{{0, 119, 9}}));
-    userinterface_free(bar);
+    userinterface_free(bar.h);
 }
 
-TEST_F(WidgetsTest, ChatPaneWrapsAndScrolls) {
+// Chat lines from a text: the pane is as wide as `fit` plus the wrap margin, so `fit` is the widest
+// line that a refill keeps. Runs of blanks between words stay as typed; blanks at a line's ends go.
+TEST_F(WidgetsTest, ChatWrapKeepsRunsOfBlanks) {
+    const int32_t margin = userinterface_text_width(UI_FONT_CHAT, "ii");
+    const std::string long_word(40, 'W');
+    struct Case {
+        std::string text, fit;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"  a   b  ", "a   b   wwwwww", {"a   b"}},            // fits: trimmed, the inner run kept
+        {"un  deux trois", "un  deux", {"un  deux", "trois"}}, // a run inside a line
+        {"a  b  c  d  e", "a  b  c", {"a  b  c", "d  e"}},     // the run at the break goes with it
+        {"aaaa    bbbb", "aaaa", {"aaaa", "bbbb"}},            // a break inside a run: no blank line
+        {"court mot " + long_word + " fin", "court mot", {"court mot", long_word, "fin"}},
+        {long_word, "WW", {long_word}}, // a word wider than the pane keeps its own line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int32_t width = userinterface_text_width(UI_FONT_CHAT, c.fit.c_str()) + margin;
+        EXPECT_EQ(userinterface_chat_wrap(c.text, width, margin), c.lines);
+    }
+    // The pane stores each line with the message's colour.
+    c_userinterface_chat pane;
+    userinterface_chat_create(pane, 10, 10, userinterface_text_width(UI_FONT_CHAT, "un  deux") + margin, 150,
+                              10);
+    EXPECT_FALSE(userinterface_chat_add_text(pane, "un  deux trois", 0x66AAFF));
+    ASSERT_EQ(pane.lines.size(), 2u);
+    EXPECT_EQ(pane.lines[0].text, "un  deux");
+    EXPECT_EQ(pane.lines[1].colour, 0x66AAFFu);
+    userinterface_free(pane.h);
+}
+
+TEST_F(WidgetsTest, ChatPaneScrolls) {
     c_userinterface_chat c;
     userinterface_chat_create(c, 10, 10, 200, 150, 10);
-    userinterface_show(c);
-    EXPECT_FALSE(userinterface_chat_add_text(c, "  court  ", 0xFFFFFF));
-    EXPECT_EQ(c.lines[0].text, "court");
-    std::string long_text = "un deux trois quatre cinq six sept huit neuf dix onze douze treize quatorze";
-    userinterface_chat_add_text(c, long_text, 0x66AAFF);
-    ASSERT_GT(c.lines.size(), 2u);
-    std::string joined;
-    for (size_t i = 1; i < c.lines.size(); i++) {
-        EXPECT_LE(userinterface_text_width(UI_FONT_CHAT, c.lines[i].text.c_str()), 200);
-        EXPECT_EQ(c.lines[i].colour, 0x66AAFFu);
-        joined += (i > 1 ? " " : "") + c.lines[i].text;
-    }
-    EXPECT_EQ(joined, long_text);
-    userinterface_chat_clear(c);
-    std::string word(60, 'W');
-    userinterface_chat_add_text(c, word, 0);
-    EXPECT_EQ(c.lines.size(), 1u) << "a single word wider than the pane stays on one line";
-
+    userinterface_show(c.h);
     // 12 lines in a 10-line pane.
-    userinterface_chat_clear(c);
     for (int i = 0; i < 10; i++)
         EXPECT_FALSE(userinterface_chat_add_text(c, "ligne", 0));
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_down(c), 0.0) << "exactly 10 lines do not scroll";
     EXPECT_TRUE(userinterface_chat_add_text(c, "ligne", 0));
     EXPECT_TRUE(userinterface_chat_add_text(c, "ligne", 0));
-    EXPECT_EQ(c.first, 2) << "newest line at the bottom";
+    EXPECT_EQ(c.view.first, 2) << "newest line at the bottom";
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_up(c), 0.5);
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_up(c), 0.0);
     EXPECT_DOUBLE_EQ(userinterface_chat_scroll_up(c), 0.0);
@@ -326,7 +339,7 @@ TEST_F(WidgetsTest, ChatPaneWrapsAndScrolls) {
                           0xF7AF2A, 0xFF91FF, 0xBBBBBB, 0xF7AF2A, 0xFFFFFF};
     for (int k = 0; k < 10; k++)
         EXPECT_EQ(userinterface_chat_colour(uint8_t(k)), colours[k]) << k;
-    userinterface_free(c);
+    userinterface_free(c.h);
 }
 
 struct ListEvent {
@@ -343,19 +356,19 @@ TEST_F(WidgetsTest, ListRowsAndEvents) {
     s_list_events.clear();
     c_userinterface_list l;
     userinterface_list_create(l, 100, 100, 150, 5, 0xFFCC00, list_owner, 0);
-    userinterface_show(l);
+    userinterface_show(l.h);
     EXPECT_FALSE(userinterface_list_add(l, 40));
     EXPECT_FALSE(userinterface_list_add(l, 41));
-    hover(120, 100 + 18 * 3 + 5); // an empty row
+    hover(120, 159); // row 3, empty
     click();
     EXPECT_TRUE(s_list_events.empty()) << "empty rows raise no events";
-    hover(96, 100 + 18 + 5); // row 1, in the 5 pixels left of the list
+    hover(96, 123); // row 1, in the 5 pixels left of the list
     click();
     std::vector<ListEvent> want = {{103, 1, 41}, {105, 1, 41}, {106, 1, 41}};
     EXPECT_EQ(s_list_events, want);
     EXPECT_EQ(userinterface_list_selected_item(l), 1);
     const s_graphic_sprite& hl = l.h.parts.parts[10].sprite;
-    EXPECT_FLOAT_EQ(sprite_y(hl), 100 + 18 + 2);
+    EXPECT_FLOAT_EQ(sprite_y(hl), 120) << "on row 1, 18 pixels a row, 2 down";
     EXPECT_EQ(hl.vertices[0].colour, 0x55FFCC00u);
     EXPECT_EQ(hl.texture, -1);
     // Leaving the selected row drops the hover, keeps the selection.
@@ -365,7 +378,7 @@ TEST_F(WidgetsTest, ListRowsAndEvents) {
     // Owner-drawn rows: one draw event per row that holds an item.
     s_list_events.clear();
     graphic_renderer2D_render_begin(s_graphics.renderer);
-    userinterface_draw(l);
+    userinterface_draw(l.h);
     graphic_renderer2D_render_end(s_graphics.renderer);
     EXPECT_EQ(s_list_events, (std::vector<ListEvent>{{120, 0, 40}, {120, 1, 41}}));
     // Scrolling over 8 items in 5 rows.
@@ -376,10 +389,10 @@ TEST_F(WidgetsTest, ListRowsAndEvents) {
     EXPECT_DOUBLE_EQ(userinterface_list_scroll_down(l), 1.0);
     EXPECT_DOUBLE_EQ(userinterface_list_scroll_up(l), 2.0 / 3);
     userinterface_list_clear(l);
-    EXPECT_EQ(l.first, 0);
+    EXPECT_EQ(l.view.first, 0);
     EXPECT_EQ(l.selected, -1);
     EXPECT_DOUBLE_EQ(userinterface_list_scroll_down(l), 0.0);
-    userinterface_free(l);
+    userinterface_free(l.h);
 }
 
 struct MenuEvent {
@@ -395,7 +408,7 @@ TEST_F(WidgetsTest, MenuLayoutSizeAndEvents) {
     s_menu_events.clear();
     c_userinterface_menu m;
     userinterface_menu_create(m, 100, 100, 3, 25, 3, menu_owner, 8);
-    userinterface_show(m);
+    userinterface_show(m.h);
     EXPECT_EQ(userinterface_menu_add(m, "Cartes", UI_FONT_NORMAL, 1, 2, 3, 4), 0);
     EXPECT_EQ(userinterface_menu_add(m, "Discuter longuement", UI_FONT_NORMAL, 1, 2, 3, 4), 1);
     EXPECT_EQ(
@@ -407,7 +420,7 @@ TEST_F(WidgetsTest, MenuLayoutSizeAndEvents) {
     EXPECT_EQ(h, 40) << "three items, one invisible";
     EXPECT_EQ(w, userinterface_text_width(UI_FONT_NORMAL, "Cartes") + 20);
     graphic_renderer2D_render_begin(s_graphics.renderer);
-    userinterface_draw(m);
+    userinterface_draw(m.h);
     graphic_renderer2D_render_end(s_graphics.renderer);
     EXPECT_EQ(m.items[2].button.x, 120) << "second visible item, with its icon";
     EXPECT_EQ(m.items[2].button.y, 125);
@@ -422,7 +435,7 @@ TEST_F(WidgetsTest, MenuLayoutSizeAndEvents) {
     hover(102, 102);
     click();
     EXPECT_EQ(s_menu_events, (std::vector<MenuEvent>{{104, 2, 8}})) << "only item 2's leave";
-    userinterface_free(m);
+    userinterface_free(m.h);
 }
 
 struct GridEvent {
@@ -438,16 +451,20 @@ TEST_F(WidgetsTest, CardGridCellsCountsAndEvents) {
     s_grid_events.clear();
     c_userinterface_cardsgrid g;
     userinterface_cardsgrid_create(g, 10, 20, grid_owner, 0);
-    userinterface_show(g);
+    userinterface_show(g.h);
     EXPECT_FLOAT_EQ(sprite_x(g.cells[10].sprite), 40) << "cell 11";
     EXPECT_FLOAT_EQ(sprite_y(g.cells[10].sprite), 20);
     EXPECT_FLOAT_EQ(sprite_x(g.cells[9].sprite), 10) << "cell 10";
     EXPECT_FLOAT_EQ(sprite_y(g.cells[9].sprite), 290);
+    // Cells 1-4 are the top of the first column, at y 20, 50, 80, 110; digits sit 16 below a cell's top.
     struct Case {
         int cell, copies;
-        std::vector<int> digits, offsets;
-    } cases[] = {
-        {1, 1, {}, {}}, {2, 7, {7}, {18}}, {3, 12, {1, 2}, {11, 18}}, {4, 250, {2, 5, 0}, {2, 11, 18}}};
+        std::vector<int> digits, xs;
+        float y;
+    } cases[] = {{1, 1, {}, {}, 0},
+                 {2, 7, {7}, {28}, 66},
+                 {3, 12, {1, 2}, {21, 28}, 96},
+                 {4, 250, {2, 5, 0}, {12, 21, 28}, 126}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.copies);
         for (int i = 0; i < c.copies; i++)
@@ -457,13 +474,13 @@ TEST_F(WidgetsTest, CardGridCellsCountsAndEvents) {
         for (size_t i = 0; i < c.digits.size(); i++) {
             EXPECT_FLOAT_EQ(u_of(cell.digits[i]), float(257 + 9 * c.digits[i]));
             EXPECT_FLOAT_EQ(v_of(cell.digits[i]), 401);
-            EXPECT_FLOAT_EQ(sprite_x(cell.digits[i]), sprite_x(cell.sprite) + float(c.offsets[i]));
-            EXPECT_FLOAT_EQ(sprite_y(cell.digits[i]), sprite_y(cell.sprite) + 16);
+            EXPECT_FLOAT_EQ(sprite_x(cell.digits[i]), float(c.xs[i]));
+            EXPECT_FLOAT_EQ(sprite_y(cell.digits[i]), c.y);
         }
     }
     EXPECT_EQ(g.total_copies, 1 + 7 + 12 + 250);
     EXPECT_EQ(g.types_owned, 4);
-    hover(10 + 5, 20 + 30 * 2 + 5); // cell 3
+    hover(15, 85); // cell 3
     down();
     frame();
     up();
@@ -476,7 +493,7 @@ TEST_F(WidgetsTest, CardGridCellsCountsAndEvents) {
     EXPECT_EQ(s_grid_events, want);
     EXPECT_FLOAT_EQ(sprite_y(g.h.parts.parts[0].sprite), 80) << "hover frame on the cell";
     EXPECT_TRUE(object_running(g.blink));
-    userinterface_free(g);
+    userinterface_free(g.h);
 }
 
 TEST_F(WidgetsTest, GaugeFillWidths) {
@@ -500,7 +517,7 @@ TEST_F(WidgetsTest, GaugeFillWidths) {
         EXPECT_FLOAT_EQ(u_of(fill), c.fill_u);
         EXPECT_FLOAT_EQ(sprite_x(fill), 18);
         EXPECT_FLOAT_EQ(sprite_y(fill), 14);
-        userinterface_free(gauge);
+        userinterface_free(gauge.h);
     }
 }
 
@@ -513,8 +530,8 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
     EXPECT_FLOAT_EQ(w_of(f.pieces[7]), 32) << "the last column is shortened";
     EXPECT_FLOAT_EQ(h_of(f.pieces[7]), 54);
     EXPECT_FLOAT_EQ(u_of(f.pieces[7]), 53) << "a shortened tile shows its region from the corner";
-    EXPECT_FLOAT_EQ(sprite_x(f.pieces[11]), 10 + 146 - 23);
-    EXPECT_FLOAT_EQ(sprite_y(f.pieces[11]), 20 + 100 - 23);
+    EXPECT_FLOAT_EQ(sprite_x(f.pieces[11]), 133) << "the bottom-right corner";
+    EXPECT_FLOAT_EQ(sprite_y(f.pieces[11]), 97);
     EXPECT_EQ(f.pieces[0].vertices[0].colour, 0x00FFFFFFu) << "alpha 0 at creation";
     EXPECT_FLOAT_EQ(f.h.parts.parts[0].text.g.x, 23);
     EXPECT_FLOAT_EQ(f.h.parts.parts[0].text.g.y, 12);
@@ -525,7 +542,7 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
     userinterface_frame_resize(f, false, 100, 60, 3);
     EXPECT_EQ(f.x, 56);
     EXPECT_EQ(f.y, 60);
-    userinterface_free(f);
+    userinterface_free(f.h);
 
     // Bubble extras: the tab when wide enough, the tail only where it fits.
     struct Case {
@@ -540,7 +557,7 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
         f.look = UI_FRAME_PANEL; // the same tiling without extras
         userinterface_frame_set_tail(f, -1, 0);
         EXPECT_EQ(with_extras - f.pieces.size(), c.extras);
-        userinterface_free(f);
+        userinterface_free(f.h);
     }
     // Panel without its body: the title bar only.
     userinterface_frame_create(f, UI_FRAME_PANEL, 0, 10, 104, 50, "Panneau", false, true);
@@ -548,7 +565,7 @@ TEST_F(WidgetsTest, WindowFrameTiling) {
     EXPECT_FLOAT_EQ(sprite_y(f.pieces[0]), 6);
     EXPECT_FLOAT_EQ(h_of(f.pieces[0]), 12);
     EXPECT_FLOAT_EQ(f.h.parts.parts[0].text.g.y, 0);
-    userinterface_free(f);
+    userinterface_free(f.h);
 }
 
 TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
@@ -561,11 +578,11 @@ TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
     EXPECT_EQ(h.height, 45);
     c_userinterface_animimage a;
     userinterface_animimage_create(a, 1001, 0, 0, 70, 45, userinterface_skin(), 2, 1, false, owner, 4);
-    userinterface_show(a);
+    userinterface_show(a.h);
     graphic_renderer2D_render_begin(s_graphics.renderer);
     int draws = 0;
     while (a.playing && draws < 100)
-        userinterface_draw(a), draws++;
+        userinterface_draw(a.h), draws++;
     graphic_renderer2D_render_end(s_graphics.renderer);
     EXPECT_EQ(draws, 2 * h.frame_count);
     EXPECT_EQ(a.frame, h.frame_count - 1) << "stops on its last frame";
@@ -573,7 +590,7 @@ TEST_F(WidgetsTest, AnimatedImagePlaysOutOnce) {
     userinterface_animimage_restart(a);
     EXPECT_EQ(a.frame, 0);
     EXPECT_TRUE(a.playing);
-    userinterface_free(a);
+    userinterface_free(a.h);
 }
 
 // The nine animations of entries 7-15: their identifiers, and every frame lying on drawn art of
@@ -634,18 +651,123 @@ TEST_F(WidgetsTest, SimpleKinds) {
     userinterface_layerset_create(set);
     userinterface_layerset_add(set, 0, 0, 18, 18, userinterface_skin(), 352, 1);
     userinterface_layerset_add(set, 20, 0, 18, 18, userinterface_skin(), 370, 1);
-    userinterface_show(set);
+    // Through a screen: each kind draws what it shows (a three-state picture one of its three).
+    s_userinterface_screen screen;
+    userinterface_screen_init(screen);
+    for (s_userinterface_header* h : {&sep.h, &t.h, &b.h, &l.h, &set.h})
+        userinterface_screen_add(screen, *h);
+    auto pushed = [&] {
+        graphic_renderer2D_render_begin(s_graphics.renderer);
+        userinterface_screen_draw(screen);
+        std::pair<int, int> n = {graphic_renderer2D_get_pushsprcount(s_graphics.renderer),
+                                 graphic_renderer2D_get_pushtxtcount(s_graphics.renderer)};
+        graphic_renderer2D_render_end(s_graphics.renderer);
+        return n;
+    };
+    EXPECT_EQ(pushed(), std::make_pair(0, 0));
+    userinterface_screen_show(screen);
     EXPECT_TRUE(set.images[1]->h.visible);
+    EXPECT_EQ(pushed(), std::make_pair(2 + 1 + 2 + 2, 1));
+    userinterface_screen_hide(screen);
+    EXPECT_EQ(pushed(), std::make_pair(0, 0));
+    userinterface_screen_free(screen);
+}
+
+// [SECTION] Screens
+
+// A scene that shows one screen, so that the frame read back is what the screen drew.
+s_userinterface_screen s_screen;
+void screen_scene(uint8_t message) {
+    if (message == SCENE_ENTER) graphic_renderer2D_validate(s_graphics.renderer);
+    if (message == SCENE_UPDATE) frame();
+    if (message != SCENE_DRAW) return;
     graphic_renderer2D_render_begin(s_graphics.renderer);
-    for (auto* e : {&sep.h, &t.h, &b.h, &l.h})
-        e->visible = e->parts.visible = true;
-    userinterface_draw(sep), userinterface_draw(t), userinterface_draw(b), userinterface_draw(l),
-        userinterface_draw(set);
-    EXPECT_EQ(graphic_renderer2D_get_pushsprcount(s_graphics.renderer), 2 + 1 + 2 + 2);
-    EXPECT_EQ(graphic_renderer2D_get_pushtxtcount(s_graphics.renderer), 1);
+    userinterface_screen_draw(s_screen);
     graphic_renderer2D_render_end(s_graphics.renderer);
-    userinterface_free(sep), userinterface_free(t), userinterface_free(b), userinterface_free(l),
-        userinterface_free(set);
+}
+
+void square(c_userinterface_image& e, int x, int y, uint32_t rgb) {
+    userinterface_image_create(e, x, y, 100, 100, -1, 0, 0);
+    sprite_set_rgb(e.h.parts.parts[0].sprite, rgb);
+}
+
+c_userinterface_image s_drawn; // drawn by the screen's own drawing proc
+void draw_own(intptr_t) {
+    graphic_renderer2D_push_sprite(s_graphics.renderer, &s_drawn.h.parts.parts[0].sprite);
+}
+
+// Elements and the screen's own drawing come out in the order they were added, each with its group.
+TEST_F(WidgetsTest, ScreenDrawsInOrderByGroup) {
+    c_userinterface_image red, blue;
+    userinterface_screen_init(s_screen);
+    square(red, 100, 100, 0xFF0000);
+    userinterface_screen_add(s_screen, red.h);
+    square(s_drawn, 150, 150, 0x00FF00);
+    userinterface_screen_add_drawing(s_screen, draw_own, 0);
+    square(blue, 200, 200, 0x0000FF);
+    userinterface_screen_add(s_screen, blue.h, 1);
+    scenes_switch(scenes_register(screen_scene), true);
+    auto at = [](int x, int y) { return harness_read_frame().at(x, y) & 0xFFFFFF; };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint32_t at_120, at_175, at_225; // red alone, red under green, green under blue
+    } steps[] = {
+        {"hidden screen", [] {}, 0, 0, 0},
+        {"shown, group 1 hidden", [] { userinterface_screen_show(s_screen); }, 0xFF0000, 0x00FF00, 0x00FF00},
+        {"group 1 shown", [] { userinterface_screen_show_group(s_screen, 1, true); }, 0xFF0000, 0x00FF00,
+         0x0000FF},
+        {"screen hidden", [] { userinterface_screen_hide(s_screen); }, 0, 0, 0},
+        {"shown again: the group stays shown", [] { userinterface_screen_show(s_screen); }, 0xFF0000,
+         0x00FF00, 0x0000FF},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        harness_step(1);
+        EXPECT_EQ(at(120, 120), st.at_120);
+        EXPECT_EQ(at(175, 175), st.at_175);
+        EXPECT_EQ(at(225, 225), st.at_225);
+    }
+    EXPECT_TRUE(red.h.visible);
+    userinterface_screen_free(s_screen);
+    EXPECT_TRUE(s_screen.elements.empty());
+    EXPECT_TRUE(red.h.parts.parts.empty()) << "freed with the screen";
+    userinterface_free(s_drawn.h);
+}
+
+// A group's input regions come and go with it; freeing the screen frees its elements' controls.
+TEST_F(WidgetsTest, ScreenGroupsCarryTheirInput) {
+    c_userinterface_imagebutton always, dialog;
+    userinterface_screen_init(s_screen);
+    userinterface_imagebutton_create_skin(always, 10, 10, SKIN_BUTTON_OK, owner, 1);
+    userinterface_screen_add(s_screen, always.h);
+    userinterface_imagebutton_create_skin(dialog, 100, 10, SKIN_BUTTON_OK, owner, 2);
+    userinterface_screen_add(s_screen, dialog.h, 3);
+    userinterface_screen_show(s_screen);
+    EXPECT_FALSE(userinterface_screen_group_shown(s_screen, 3));
+    hover(20, 20);
+    hover(110, 20);
+    EXPECT_EQ(s_events, (std::vector<Event>{{0, 103, 1}, {0, 104, 1}}))
+        << "the hidden group's button is dead";
+    s_events.clear();
+    userinterface_screen_show_group(s_screen, 3, true);
+    hover(111, 21);
+    EXPECT_EQ(s_events, (std::vector<Event>{{0, 103, 2}}));
+    userinterface_screen_show_group(s_screen, 3, false);
+    EXPECT_FALSE(dialog.h.visible);
+    s_events.clear();
+    hover(200, 200);
+    hover(110, 20);
+    EXPECT_TRUE(s_events.empty()) << "hidden again";
+    // Added to a shown screen: shown at once.
+    c_userinterface_label late;
+    userinterface_label_create(late, 0, 0, 50, 14, UI_FONT_SMALL);
+    userinterface_screen_add(s_screen, late.h);
+    EXPECT_TRUE(late.h.visible);
+    s_control_ref ref = always.control;
+    userinterface_screen_free(s_screen);
+    EXPECT_FALSE(controls_get(ref)->used);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Tests of the generated data archive: catalogue numbering, image and font blocks, the three
 // definition tables, determinism, and the generator's own building blocks.
+#include "content/skin.h"
 #include "contentgen.h"
 #include "packager.h"
 
@@ -214,48 +215,125 @@ TEST_F(ContentArchive, TablesParseToTheirExactCounts) {
     EXPECT_EQ(at, items.size());
 }
 
-// Every skin piece the widgets read, in both themes, holds a drawn picture.
-TEST_F(ContentArchive, SkinsCarryEveryPieceTheWidgetsRead) {
-    const cg_rect pieces[] = {
-        {2, 89, 18, 18},     {22, 89, 18, 18},    {2, 109, 18, 18},   {22, 109, 18, 18},  {43, 89, 68, 18},
-        {43, 109, 68, 18},   {2, 130, 18, 68},    {22, 130, 18, 68},  {114, 89, 68, 68},  {86, 130, 23, 8},
-        {43, 130, 19, 19},   {64, 130, 19, 19},   {43, 151, 19, 19},  {64, 151, 19, 19},  {2, 201, 23, 23},
-        {27, 226, 23, 23},   {53, 201, 68, 23},   {53, 226, 68, 23},  {2, 252, 23, 68},   {27, 252, 23, 68},
-        {53, 252, 68, 68},   {2, 338, 18, 18},    {22, 358, 18, 18},  {43, 338, 68, 18},  {43, 358, 68, 18},
-        {2, 379, 18, 68},    {22, 379, 18, 68},   {2, 323, 18, 12},   {22, 323, 68, 12},  {92, 323, 18, 12},
-        {442, 305, 21, 21},  {465, 328, 21, 21},  {442, 352, 68, 21}, {442, 375, 68, 21}, {442, 399, 21, 68},
-        {465, 399, 21, 68},  {371, 305, 68, 68},  {43, 192, 3, 3},    {48, 192, 10, 3},   {185, 91, 100, 100},
-        {287, 91, 100, 100}, {389, 91, 100, 100}, {212, 74, 226, 15}, {1, 496, 128, 15},  {440, 75, 2, 7},
-        {444, 75, 2, 7},     {448, 75, 2, 7},     {118, 173, 16, 15}, {134, 173, 16, 15}, {485, 201, 2, 10},
-        {462, 201, 20, 20},  {462, 245, 20, 20},  {416, 201, 20, 22}, {416, 249, 20, 22}, {439, 225, 20, 22},
-        {93, 414, 28, 28},   {124, 414, 28, 28},  {334, 444, 28, 28}, {257, 401, 9, 11},  {338, 401, 9, 11},
-        {124, 201, 70, 25},  {197, 228, 70, 25},  {270, 255, 70, 25}, {343, 201, 70, 25}, {118, 159, 13, 13},
-        {144, 159, 13, 13},  {124, 305, 99, 25},  {124, 386, 99, 25}, {213, 48, 230, 24}, {124, 283, 339, 19},
-        {226, 305, 24, 25},  {253, 359, 24, 25},  {226, 387, 29, 21}, {280, 305, 15, 14}, {280, 385, 15, 14},
-        {352, 1, 18, 18},    {478, 1, 18, 18},    {43, 173, 16, 16},  {100, 173, 16, 16}, {85, 140, 26, 30},
-        {484, 281, 19, 22},  {465, 281, 19, 22},  {452, 64, 55, 17},  {452, 47, 44, 17},  {95, 479, 23, 16},
-        {488, 304, 22, 34},  {489, 211, 22, 34},  {91, 378, 31, 33},  {63, 448, 31, 34},  {403, 20, 28, 23},
-        {459, 20, 28, 23},   {389, 375, 24, 21},  {413, 375, 24, 21}, {38, 449, 24, 21},  {38, 470, 24, 21},
-        {478, 469, 24, 21},  {488, 398, 23, 25},  {488, 423, 23, 25}, {348, 386, 21, 20},
+// Every piece of the skin layout (content/skin.h, which the widgets read), in both themes, holds
+// a drawn picture, and no two pieces share skin pixels (a new piece needs a place of its own).
+TEST_F(ContentArchive, SkinsCarryEveryPieceOfTheLayout) {
+    std::vector<std::pair<std::string, s_skin_rect>> pieces;
+    auto add = [&](const std::string& name, s_skin_rect r) { pieces.push_back({name, r}); };
+    auto button = [&](const std::string& name, const s_skin_button& b) {
+        add(name + " normal", {b.normal.x, b.normal.y, b.w, b.h});
+        add(name + " hover", {b.hover.x, b.hover.y, b.w, b.h});
+        add(name + " pressed", {b.pressed.x, b.pressed.y, b.w, b.h});
     };
+    const int T = SKIN_TILE;
+    auto frame = [&](const std::string& name, const s_skin_frame& f, bool own_fill) {
+        for (s_skin_point p : {f.tl, f.tr, f.bl, f.br})
+            add(name + " corner", {p.x, p.y, f.b, f.b});
+        add(name + " top", {f.top.x, f.top.y, T, f.b});
+        add(name + " bottom", {f.bottom.x, f.bottom.y, T, f.b});
+        add(name + " left", {f.left.x, f.left.y, f.b, T});
+        add(name + " right", {f.right.x, f.right.y, f.b, T});
+        if (own_fill) add(name + " fill", {f.fill.x, f.fill.y, T, T});
+    };
+    frame("bubble", SKIN_FRAME_BUBBLE, true);
+    frame("titled", SKIN_FRAME_TITLED, true);
+    frame("panel", SKIN_FRAME_PANEL, false);
+    EXPECT_EQ(SKIN_FRAME_PANEL.fill.x, SKIN_FRAME_TITLED.fill.x) << "the panel shares the titled fill";
+    EXPECT_EQ(SKIN_FRAME_PANEL.fill.y, SKIN_FRAME_TITLED.fill.y);
+    frame("inset", SKIN_FRAME_INSET, true);
+    add("bubble tab", SKIN_BUBBLE_TAB);
+    for (s_skin_point p : SKIN_BUBBLE_TAILS)
+        add("bubble tail", {p.x, p.y, SKIN_BUBBLE_TAIL_SIZE, SKIN_BUBBLE_TAIL_SIZE});
+    add("title bar left", SKIN_TITLEBAR_LEFT);
+    add("title bar middle", SKIN_TITLEBAR_MIDDLE);
+    add("title bar right", SKIN_TITLEBAR_RIGHT);
+    button("OK", SKIN_BUTTON_OK);
+    button("accept", SKIN_BUTTON_ACCEPT);
+    button("refuse", SKIN_BUTTON_REFUSE);
+    button("send", SKIN_BUTTON_SEND);
+    button("big", SKIN_BUTTON_BIG);
+    add("tab selected", SKIN_TAB_SELECTED);
+    button("tab left", SKIN_TAB_LEFT);
+    button("tab right", SKIN_TAB_RIGHT);
+    add("more tabs", SKIN_TAB_MORE);
+    add("tab icon private", SKIN_TAB_ICON_PRIVATE);
+    for (int k = 1; k <= 5; ++k)
+        add("tab icon " + std::to_string(k), skin_tab_icon(k));
+    button("close box", SKIN_CLOSE_BOX);
+    button("scroll up", SKIN_SCROLL_UP);
+    button("scroll down", SKIN_SCROLL_DOWN);
+    add("thumb", SKIN_SCROLL_THUMB);
+    add("thumb held", SKIN_SCROLL_THUMB_HELD);
+    add("track", SKIN_SCROLL_TRACK);
+    add("chat field", SKIN_FIELD_CHAT);
+    add("form field", SKIN_FIELD_FORM);
+    button("lobby button", SKIN_LOBBY_BUTTON);
+    for (int k = 1; k <= SKIN_POPUP_ICONS; ++k)
+        add("popup icon " + std::to_string(k), skin_popup_icon(k));
+    add("gauge frame", SKIN_GAUGE_FRAME);
+    add("small gauge frame", SKIN_GAUGE_FRAME_SMALL);
+    add("gauge fill", SKIN_GAUGE_FILL);
+    add("gauge fill alt", SKIN_GAUGE_FILL_ALT);
+    add("gauge fill full", SKIN_GAUGE_FILL_FULL);
+    add("gauge star", SKIN_GAUGE_ICON_STAR);
+    add("gauge rune", SKIN_GAUGE_ICON_RUNE);
+    add("separator end", SKIN_SEPARATOR_END);
+    add("separator body", SKIN_SEPARATOR_BODY);
+    for (int i = 0; i < 3; ++i)
+        add("three-state " + std::to_string(i), skin_tristate(i));
+    for (int i = 0; i < 4; ++i)
+        add("row mark " + std::to_string(i), skin_row_mark(i));
+    add("menu marker", SKIN_MENU_MARKER);
+    add("table full", SKIN_TABLE_FULL);
+    add("table playing", SKIN_TABLE_PLAYING);
+    add("lock open", SKIN_LOCK_OPEN);
+    add("lock closed", SKIN_LOCK_CLOSED);
+    add("team mark", SKIN_TEAM_MARK);
+    for (int k = 0; k < 8; ++k)
+        add("table number " + std::to_string(k + 1), SKIN_TABLE_NUMBERS[k]);
+    for (int d = 0; d < 10; ++d)
+        add("digit " + std::to_string(d), skin_grid_digit(d));
+    add("grid hover", SKIN_GRID_HOVER);
+    for (int c = 0; c < 8; ++c) {
+        add("grid cell " + std::to_string(c), skin_grid_cell(c, false));
+        add("grid cells " + std::to_string(c), skin_grid_cell(c, true));
+    }
+    add("card information mark", SKIN_CARD_INFO_MARK);
+    add("skill passive / notice 1", SKIN_SKILL_PASSIVE);
+    add("skill active / notice 2", SKIN_SKILL_ACTIVE);
+    add("skill passive locked", SKIN_SKILL_PASSIVE_LOCKED);
+    add("skill active locked", SKIN_SKILL_ACTIVE_LOCKED);
+    add("skill not owned", SKIN_SKILL_NOT_OWNED);
+    add("notice 3", SKIN_NOTICE_ICONS[2]);
+    add("notice 4", SKIN_NOTICE_ICONS[3]);
+
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const s_skin_rect& r = pieces[i].second;
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= SKIN_SIZE && r.y + r.h <= SKIN_SIZE)
+            << pieces[i].first;
+        for (size_t j = 0; j < i; ++j) {
+            const s_skin_rect& o = pieces[j].second;
+            EXPECT_FALSE(rect_overlaps({r.x, r.y, r.w, r.h}, {o.x, o.y, o.w, o.h}))
+                << pieces[i].first << " overlaps " << pieces[j].first;
+        }
+    }
     for (size_t skin : {3u, 4u}) {
         const auto b = entry(cat.tex.at(skin));
-        ASSERT_EQ(b.size(), 8u + 4u * 512 * 512);
-        for (const cg_rect& r : pieces) {
+        ASSERT_EQ(b.size(), 8u + 4u * SKIN_SIZE * SKIN_SIZE);
+        for (const auto& [name, r] : pieces) {
             int opaque = 0;
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x; x < r.x + r.w; ++x)
-                    opaque += b[8 + 4 * (size_t(y) * 512 + x) + 3] > 128;
-            EXPECT_GT(opaque, r.w * r.h / 8) << "skin " << skin << " piece (" << r.x << ", " << r.y << ")";
+                    opaque += b[8 + 4 * (size_t(y) * SKIN_SIZE + x) + 3] > 128;
+            EXPECT_GT(opaque, r.w * r.h / 8) << "skin " << skin << ": " << name;
         }
         // Frame edges are repeated along their length, so every column of a top edge is the same.
-        for (const cg_rect& edge :
-             {cg_rect{53, 201, 68, 23}, cg_rect{43, 338, 68, 18}, cg_rect{442, 352, 68, 21}})
-            for (int x = edge.x + 1; x < edge.x + edge.w; ++x)
-                for (int y = edge.y; y < edge.y + edge.h; ++y)
-                    ASSERT_EQ(u32(b, 8 + 4 * (size_t(y) * 512 + x)),
-                              u32(b, 8 + 4 * (size_t(y) * 512 + edge.x)))
-                        << "edge at (" << edge.x << ", " << edge.y << ") column " << x;
+        for (const s_skin_frame* f : {&SKIN_FRAME_TITLED, &SKIN_FRAME_PANEL, &SKIN_FRAME_INSET})
+            for (int x = f->top.x + 1; x < f->top.x + T; ++x)
+                for (int y = f->top.y; y < f->top.y + f->b; ++y)
+                    ASSERT_EQ(u32(b, 8 + 4 * (size_t(y) * SKIN_SIZE + x)),
+                              u32(b, 8 + 4 * (size_t(y) * SKIN_SIZE + f->top.x)))
+                        << "edge at (" << f->top.x << ", " << f->top.y << ") column " << x;
     }
 }
 

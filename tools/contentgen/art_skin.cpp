@@ -1,17 +1,20 @@
 // The interface skins: one 512x512 picture holding every window-frame, button, gauge, tab, icon and
 // mark piece of the widget set, drawn in two colour themes ("normal" for texture entry 3,
-// "classique" for entry 4) with the pieces at the same places. content/skin.md lists the places.
+// "classique" for entry 4) with the pieces at the same places: those of content/skin.h, which the
+// client's widgets read too (content/skin.md describes them).
 // Called by the catalogue builder; skin_animation gives the frame places of the skin's animations.
 #include "art_common.h"
+#include "content/skin.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int SKIN = 512;
-constexpr int TILE = 68; // every edge and fill tile of the window frames
+constexpr int SKIN = SKIN_SIZE;
+constexpr int TILE = SKIN_TILE; // every edge and fill tile of the window frames
 
 struct skin_theme {
     uint32_t outline, trim, body_a, body_b, inner, fill; // titled window and panel
@@ -160,21 +163,18 @@ cg_image frame_render(const frame_look& L) {
     return img;
 }
 
-struct frame_places {
-    int tl[2], tr[2], bl[2], br[2], top[2], bottom[2], left[2], right[2], fill[2]; // fill < 0: shared
-};
-
-void frame_cut(cg_image& skin, const cg_image& f, int b, const frame_places& p, bool with_fill) {
-    const int e = b + TILE;
-    image_copy_rect(skin, p.tl[0], p.tl[1], f, 0, 0, b, b);
-    image_copy_rect(skin, p.tr[0], p.tr[1], f, e, 0, b, b);
-    image_copy_rect(skin, p.bl[0], p.bl[1], f, 0, e, b, b);
-    image_copy_rect(skin, p.br[0], p.br[1], f, e, e, b, b);
-    image_copy_rect(skin, p.top[0], p.top[1], f, b, 0, TILE, b);
-    image_copy_rect(skin, p.bottom[0], p.bottom[1], f, b, e, TILE, b);
-    image_copy_rect(skin, p.left[0], p.left[1], f, 0, b, b, TILE);
-    image_copy_rect(skin, p.right[0], p.right[1], f, e, b, b, TILE);
-    if (with_fill) image_copy_rect(skin, p.fill[0], p.fill[1], f, b, b, TILE, TILE);
+// Cuts the rendered panel into the look's pieces; a look sharing another's fill leaves it out.
+void frame_cut(cg_image& skin, const cg_image& f, const s_skin_frame& p, bool with_fill) {
+    const int b = p.b, e = b + TILE;
+    image_copy_rect(skin, p.tl.x, p.tl.y, f, 0, 0, b, b);
+    image_copy_rect(skin, p.tr.x, p.tr.y, f, e, 0, b, b);
+    image_copy_rect(skin, p.bl.x, p.bl.y, f, 0, e, b, b);
+    image_copy_rect(skin, p.br.x, p.br.y, f, e, e, b, b);
+    image_copy_rect(skin, p.top.x, p.top.y, f, b, 0, TILE, b);
+    image_copy_rect(skin, p.bottom.x, p.bottom.y, f, b, e, TILE, b);
+    image_copy_rect(skin, p.left.x, p.left.y, f, 0, b, b, TILE);
+    image_copy_rect(skin, p.right.x, p.right.y, f, e, b, b, TILE);
+    if (with_fill) image_copy_rect(skin, p.fill.x, p.fill.y, f, b, b, TILE, TILE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,95 +678,108 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
         set_hex(cr, 0x05070A);
         cairo_fill(cr);
     };
-    gauge_frame(212, 74, 226);
-    gauge_frame(1, 496, 128);
-    auto gauge_fill = [&](double x, uint32_t c) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 75, 0, 82);
+    gauge_frame(SKIN_GAUGE_FRAME.x, SKIN_GAUGE_FRAME.y, SKIN_GAUGE_FRAME.w);
+    gauge_frame(SKIN_GAUGE_FRAME_SMALL.x, SKIN_GAUGE_FRAME_SMALL.y, SKIN_GAUGE_FRAME_SMALL.w);
+    auto gauge_fill = [&](const s_skin_rect& r, uint32_t c) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, r.y, 0, r.y + r.h);
         add_stop(p, 0, hex_mix(c, 0xFFFFFF, 0.45));
         add_stop(p, 0.5, c);
         add_stop(p, 1, hex_scale(c, 0.6));
         cairo_set_source(cr, p);
-        cairo_rectangle(cr, x, 75, 2, 7);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
     };
-    gauge_fill(440, t.gauge_fill);
-    gauge_fill(444, t.gauge_fill_alt);
-    gauge_fill(448, t.gauge_full);
-    icon(cr, "star", 118, 173, 15, t.gauge_full);
-    path_star(cr, 142, 180.5, 7, 2.8, 4, 0); // rune stone of the style-2 gauge
+    gauge_fill(SKIN_GAUGE_FILL, t.gauge_fill);
+    gauge_fill(SKIN_GAUGE_FILL_ALT, t.gauge_fill_alt);
+    gauge_fill(SKIN_GAUGE_FILL_FULL, t.gauge_full);
+    icon(cr, "star", SKIN_GAUGE_ICON_STAR.x, SKIN_GAUGE_ICON_STAR.y, 15, t.gauge_full);
+    const s_skin_rect& rune = SKIN_GAUGE_ICON_RUNE; // rune stone of the style-2 gauge
+    path_star(cr, rune.x + 8, rune.y + 7.5, 7, 2.8, 4, 0);
     fill_stroke(cr, t.gauge_fill_alt, 0x101010);
 
     // ---- separator: 3x3 end and a 3-pixel body
-    cairo_rectangle(cr, 43, 192, 3, 3);
+    const s_skin_rect &end = SKIN_SEPARATOR_END, &body = SKIN_SEPARATOR_BODY;
+    cairo_rectangle(cr, end.x, end.y, end.w, end.h);
     set_hex(cr, t.trim);
     cairo_fill(cr);
-    cairo_rectangle(cr, 48, 192, 32, 1);
+    cairo_rectangle(cr, body.x, body.y, body.w, 1);
     set_hex(cr, hex_scale(t.trim, 1.2));
     cairo_fill(cr);
-    cairo_rectangle(cr, 48, 193, 32, 1);
+    cairo_rectangle(cr, body.x, body.y + 1, body.w, 1);
     set_hex(cr, t.trim);
     cairo_fill(cr);
-    cairo_rectangle(cr, 48, 194, 32, 1);
+    cairo_rectangle(cr, body.x, body.y + 2, body.w, 1);
     set_hex(cr, hex_scale(t.trim, 0.45));
     cairo_fill(cr);
-    cairo_rectangle(cr, 43.5, 192.5, 2, 2);
+    cairo_rectangle(cr, end.x + 0.5, end.y + 0.5, 2, 2);
     set_hex(cr, 0xFFFFFF, 0.5);
     cairo_fill(cr);
 
     // ---- three-state pictures (character picture: empty slot, default, chosen)
     for (int i = 0; i < 3; ++i)
-        avatar(cr, t, 185 + 102 * i, 91, i);
+        avatar(cr, t, skin_tristate(i).x, skin_tristate(i).y, i);
 
     // ---- row marks: no-guild mark and access levels 3, 2, 1
-    icon(cr, "dot", 43, 173, 16, 0x909090);
-    icon(cr, "crown", 62, 173, 16, 0xF04040);
-    icon(cr, "shield", 81, 173, 16, 0x50A0F0);
-    icon(cr, "star", 100, 173, 16, 0x60D060);
+    const char* marks[4] = {"dot", "crown", "shield", "star"};
+    const uint32_t mark_colours[4] = {0x909090, 0xF04040, 0x50A0F0, 0x60D060};
+    for (int i = 0; i < 4; ++i)
+        icon(cr, marks[i], skin_row_mark(i).x, skin_row_mark(i).y, 16, mark_colours[i]);
 
     // ---- close box
+    const s_skin_point close_states[3] = {SKIN_CLOSE_BOX.normal, SKIN_CLOSE_BOX.hover,
+                                          SKIN_CLOSE_BOX.pressed};
     for (int s = 0; s < 3; ++s) {
-        const double x = 118 + 13 * s;
-        path_round_rect(cr, x + 0.5, 159.5, 12, 12, 2);
+        const double x = close_states[s].x, y = close_states[s].y;
+        path_round_rect(cr, x + 0.5, y + 0.5, 12, 12, 2);
         fill_stroke(cr, s == 1 ? 0xC03030 : (s == 2 ? 0x701818 : 0x902424), 0x200404);
         set_hex(cr, 0xFFFFFF);
         cairo_set_line_width(cr, 1.6);
         const double o = s == 2 ? 0.5 : 0;
-        cairo_move_to(cr, x + 3.5 + o, 163 + o);
-        cairo_line_to(cr, x + 9.5 + o, 169 + o);
-        cairo_move_to(cr, x + 9.5 + o, 163 + o);
-        cairo_line_to(cr, x + 3.5 + o, 169 + o);
+        cairo_move_to(cr, x + 3.5 + o, y + 4 + o);
+        cairo_line_to(cr, x + 9.5 + o, y + 10 + o);
+        cairo_move_to(cr, x + 9.5 + o, y + 4 + o);
+        cairo_line_to(cr, x + 3.5 + o, y + 10 + o);
         cairo_stroke(cr);
     }
 
     // ---- menu marker 26x30 (points right)
-    cairo_move_to(cr, 87, 142);
-    cairo_line_to(cr, 109, 155);
-    cairo_line_to(cr, 87, 168);
-    cairo_line_to(cr, 92, 155);
+    const s_skin_rect& marker = SKIN_MENU_MARKER;
+    cairo_move_to(cr, marker.x + 2, marker.y + 2);
+    cairo_line_to(cr, marker.x + 24, marker.y + 15);
+    cairo_line_to(cr, marker.x + 2, marker.y + 28);
+    cairo_line_to(cr, marker.x + 7, marker.y + 15);
     cairo_close_path(cr);
     fill_stroke(cr, t.accent, 0x1A1008, 1.5);
 
     // ---- push buttons 70x25: OK, accept, refuse/cancel, send
+    auto states = [](const s_skin_button& b) {
+        return std::array<s_skin_point, 3>{b.normal, b.hover, b.pressed};
+    };
+    const s_skin_button* pushes[4] = {&SKIN_BUTTON_OK, &SKIN_BUTTON_ACCEPT, &SKIN_BUTTON_REFUSE,
+                                      &SKIN_BUTTON_SEND};
     const char* labels[4] = {"OK", "Accepter", "Annuler", "Envoyer"};
     for (int b = 0; b < 4; ++b)
         for (int s = 0; s < 3; ++s)
-            button(cr, t, 124 + 73 * b, 201 + 27 * s, 70, 25, s, labels[b]);
+            button(cr, t, states(*pushes[b])[s].x, states(*pushes[b])[s].y, pushes[b]->w, pushes[b]->h, s,
+                   labels[b]);
 
     // ---- scroll bar: buttons 20x22, thumb 20x20 (normal, held), track 2x10
     for (int s = 0; s < 3; ++s) {
         for (int dir = 0; dir < 2; ++dir) {
-            const double x = 416 + 23 * dir, y = 201 + 24 * s;
-            button(cr, t, x, y, 20, 22, s, {}, 3);
+            const s_skin_point at = states(dir ? SKIN_SCROLL_DOWN : SKIN_SCROLL_UP)[s];
+            const double x = at.x, y = at.y;
+            button(cr, t, x, y, SKIN_SCROLL_UP.w, SKIN_SCROLL_UP.h, s, {}, 3);
             triangle(cr, x + 10 + (s == 2), y + 11.5 + (s == 2), 4.5, dir ? PI : 0);
             set_hex(cr, s == 1 ? 0xFFFFFF : t.button_text);
             cairo_fill(cr);
         }
     }
     for (int held = 0; held < 2; ++held) {
-        const double y = held ? 245 : 201;
-        path_round_rect(cr, 462.5, y + 0.5, 19, 19, 5);
-        cairo_pattern_t* p = cairo_pattern_create_radial(468, y + 6, 1, 472, y + 10, 14);
+        const s_skin_rect& thumb = held ? SKIN_SCROLL_THUMB_HELD : SKIN_SCROLL_THUMB;
+        const double x = thumb.x, y = thumb.y;
+        path_round_rect(cr, x + 0.5, y + 0.5, 19, 19, 5);
+        cairo_pattern_t* p = cairo_pattern_create_radial(x + 6, y + 6, 1, x + 10, y + 10, 14);
         add_stop(p, 0, hex_mix(t.accent, 0xFFFFFF, held ? 0.5 : 0.2));
         add_stop(p, 1, hex_scale(t.accent, held ? 0.8 : 0.55));
         cairo_set_source(cr, p);
@@ -776,30 +789,33 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         for (int g = -1; g <= 1; ++g) {
-            cairo_move_to(cr, 467, y + 10.5 + 3 * g);
-            cairo_line_to(cr, 477, y + 10.5 + 3 * g);
+            cairo_move_to(cr, x + 5, y + 10.5 + 3 * g);
+            cairo_line_to(cr, x + 15, y + 10.5 + 3 * g);
         }
         set_hex(cr, 0x000000, 0.45);
         cairo_stroke(cr);
     }
-    cairo_rectangle(cr, 485, 201, 1, 10);
+    const s_skin_rect& track = SKIN_SCROLL_TRACK;
+    cairo_rectangle(cr, track.x, track.y, 1, track.h);
     set_hex(cr, hex_scale(t.trim, 0.5));
     cairo_fill(cr);
-    cairo_rectangle(cr, 486, 201, 1, 10);
+    cairo_rectangle(cr, track.x + 1, track.y, 1, track.h);
     set_hex(cr, hex_scale(t.trim, 0.3));
     cairo_fill(cr);
 
     // ---- edit fields
-    field(cr, t, 124, 283, 339, 19);
-    field(cr, t, 213, 48, 230, 24);
+    for (const s_skin_rect& f : {SKIN_FIELD_CHAT, SKIN_FIELD_FORM})
+        field(cr, t, f.x, f.y, f.w, f.h);
 
     // ---- big buttons and tab slots 99x25: normal, hover, pressed (selected and pointed at), selected
     for (int s = 0; s < 4; ++s) {
         const int state = s == 3 ? 0 : s;
-        const double y = 305 + 27 * s;
-        button(cr, t, 124, y, 99, 25, state);
+        const s_skin_point at =
+            s == 3 ? s_skin_point{SKIN_TAB_SELECTED.x, SKIN_TAB_SELECTED.y} : states(SKIN_BUTTON_BIG)[s];
+        const double x = at.x, y = at.y;
+        button(cr, t, x, y, SKIN_BUTTON_BIG.w, SKIN_BUTTON_BIG.h, state);
         if (s >= 2) { // the selected tab carries an accent underline
-            cairo_rectangle(cr, 128, y + 21, 91, 2);
+            cairo_rectangle(cr, x + 4, y + 21, 91, 2);
             set_hex(cr, t.accent);
             cairo_fill(cr);
         }
@@ -807,8 +823,9 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
     // tab arrows 24x25
     for (int s = 0; s < 3; ++s) {
         for (int dir = 0; dir < 2; ++dir) {
-            const double x = 226 + 27 * dir, y = 305 + 27 * s;
-            button(cr, t, x, y, 24, 25, s, {}, 4);
+            const s_skin_point at = states(dir ? SKIN_TAB_RIGHT : SKIN_TAB_LEFT)[s];
+            const double x = at.x, y = at.y;
+            button(cr, t, x, y, SKIN_TAB_LEFT.w, SKIN_TAB_LEFT.h, s, {}, 4);
             triangle(cr, x + 12 + (s == 2), y + 12.5 + (s == 2), 5, dir ? PI / 2 : -PI / 2);
             set_hex(cr, s == 1 ? 0xFFFFFF : t.button_text);
             cairo_fill(cr);
@@ -816,74 +833,80 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
     }
     // more-tabs mark 29x21
     for (int i = 0; i < 2; ++i) {
-        triangle(cr, 236 + 8 * i, 397.5, 5.5, PI / 2);
+        triangle(cr, SKIN_TAB_MORE.x + 10 + 8 * i, SKIN_TAB_MORE.y + 10.5, 5.5, PI / 2);
         fill_stroke(cr, t.accent, 0x100804);
     }
     // tab icons 15x14: private conversation, then the five channel kinds
     const char* tab_icons[6] = {"letter", "globe", "sword", "crown", "shield", "star"};
-    for (int k = 0; k < 6; ++k)
-        icon(cr, tab_icons[k], 280, 305 + 16 * k, 14.5, t.icon);
+    for (int k = 0; k < 6; ++k) {
+        const s_skin_rect at = k == 0 ? SKIN_TAB_ICON_PRIVATE : skin_tab_icon(k);
+        icon(cr, tab_icons[k], at.x, at.y, 14.5, t.icon);
+    }
 
     // ---- popup menu icons 18x18, icons 1 to 8
     const char* popup_icons[8] = {"cards", "speech", "info", "exchange", "cross", "star", "gear", "moon"};
-    for (int k = 0; k < 8; ++k)
-        icon(cr, popup_icons[k], 352 + 18 * k, 1, 18, t.icon);
+    for (int k = 0; k < SKIN_POPUP_ICONS; ++k)
+        icon(cr, popup_icons[k], skin_popup_icon(k + 1).x, skin_popup_icon(k + 1).y, 18, t.icon);
 
     // ---- lobby button bar 28x23, three states
     for (int s = 0; s < 3; ++s) {
-        button(cr, t, 403 + 28 * s, 20, 28, 23, s, {}, 4);
-        icon(cr, "list", 403 + 28 * s + 6 + (s == 2), 20 + 4 + (s == 2), 16,
-             s == 1 ? 0xFFFFFF : t.button_text);
+        const s_skin_point at = states(SKIN_LOBBY_BUTTON)[s];
+        button(cr, t, at.x, at.y, SKIN_LOBBY_BUTTON.w, SKIN_LOBBY_BUTTON.h, s, {}, 4);
+        icon(cr, "list", at.x + 6 + (s == 2), at.y + 4 + (s == 2), 16, s == 1 ? 0xFFFFFF : t.button_text);
     }
 
     // ---- table tile marks
-    label_mark(cr, 452, 47, 44, 17, 0xA03020, "PLEIN");
-    label_mark(cr, 452, 64, 55, 17, 0x2A8A3A, "EN JEU");
-    lock_mark(cr, t, 465, 281, false);
-    lock_mark(cr, t, 484, 281, true);
+    const s_skin_rect &full = SKIN_TABLE_FULL, &playing = SKIN_TABLE_PLAYING;
+    label_mark(cr, full.x, full.y, full.w, full.h, 0xA03020, "PLEIN");
+    label_mark(cr, playing.x, playing.y, playing.w, playing.h, 0x2A8A3A, "EN JEU");
+    lock_mark(cr, t, SKIN_LOCK_OPEN.x, SKIN_LOCK_OPEN.y, false);
+    lock_mark(cr, t, SKIN_LOCK_CLOSED.x, SKIN_LOCK_CLOSED.y, true);
     // team mark 23x16: two shields side by side
-    icon(cr, "shield", 95, 479, 15, 0x5A8AD0);
-    icon(cr, "shield", 103, 480, 15, 0xD05A4A);
+    icon(cr, "shield", SKIN_TEAM_MARK.x, SKIN_TEAM_MARK.y, 15, 0x5A8AD0);
+    icon(cr, "shield", SKIN_TEAM_MARK.x + 8, SKIN_TEAM_MARK.y + 1, 15, 0xD05A4A);
     // table numbers 1 to 8
-    const int numbers[8][4] = {{488, 304, 22, 34}, {484, 246, 21, 34}, {91, 378, 31, 33}, {61, 378, 29, 34},
-                               {57, 413, 34, 34},  {95, 444, 27, 34},  {63, 448, 31, 34}, {489, 211, 22, 34}};
-    for (int k = 0; k < 8; ++k)
-        number_icon(cr, t, numbers[k][0], numbers[k][1], numbers[k][2], numbers[k][3], k + 1);
+    for (int k = 0; k < 8; ++k) {
+        const s_skin_rect& n = SKIN_TABLE_NUMBERS[k];
+        number_icon(cr, t, n.x, n.y, n.w, n.h, k + 1);
+    }
 
     // ---- skill icons 24x21 (learned at row 375, not yet learned at column 38) and notice icons
-    skill_icon(cr, 389, 375, 1, true);
-    skill_icon(cr, 413, 375, 2, true);
-    skill_icon(cr, 38, 449, 1, false);
-    skill_icon(cr, 38, 470, 2, false);
+    skill_icon(cr, SKIN_SKILL_PASSIVE.x, SKIN_SKILL_PASSIVE.y, 1, true);
+    skill_icon(cr, SKIN_SKILL_ACTIVE.x, SKIN_SKILL_ACTIVE.y, 2, true);
+    skill_icon(cr, SKIN_SKILL_PASSIVE_LOCKED.x, SKIN_SKILL_PASSIVE_LOCKED.y, 1, false);
+    skill_icon(cr, SKIN_SKILL_ACTIVE_LOCKED.x, SKIN_SKILL_ACTIVE_LOCKED.y, 2, false);
     // skill the player does not have: an empty socket
-    path_round_rect(cr, 480.5, 470.5, 19, 18, 4);
+    const s_skin_rect& socket = SKIN_SKILL_NOT_OWNED;
+    path_round_rect(cr, socket.x + 2.5, socket.y + 1.5, 19, 18, 4);
     set_hex(cr, 0x000000, 0.45);
     cairo_fill_preserve(cr);
     set_hex(cr, 0x707070);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    text_centred(cr, "DejaVuSans-Bold.ttf", 11, "?", 490, 484, 12, 0x909090);
-    triangle(cr, 499.5, 412, 11, 0); // notice 3: warning
+    text_centred(cr, "DejaVuSans-Bold.ttf", 11, "?", socket.x + 12, socket.y + 15, 12, 0x909090);
+    const s_skin_rect &warning = SKIN_NOTICE_ICONS[2], &question = SKIN_NOTICE_ICONS[3];
+    triangle(cr, warning.x + 11.5, warning.y + 14, 11, 0); // notice 3: warning
     fill_stroke(cr, 0xF0C030, 0x301800, 1.2);
-    text_centred(cr, "DejaVuSans-Bold.ttf", 12, "!", 499.5, 418, 10, 0x201000);
-    cairo_arc(cr, 499.5, 435.5, 10.5, 0, 2 * PI); // notice 4: question
+    text_centred(cr, "DejaVuSans-Bold.ttf", 12, "!", warning.x + 11.5, warning.y + 20, 10, 0x201000);
+    cairo_arc(cr, question.x + 11.5, question.y + 12.5, 10.5, 0, 2 * PI); // notice 4: question
     fill_stroke(cr, 0x3A7AD0, 0x081830, 1.2);
-    text_centred(cr, "DejaVuSans-Bold.ttf", 14, "?", 499.5, 440.5, 14, 0xFFFFFF);
+    text_centred(cr, "DejaVuSans-Bold.ttf", 14, "?", question.x + 11.5, question.y + 17.5, 14, 0xFFFFFF);
     // card information marks 21x20
-    path_star(cr, 358.5, 396.5, 9, 4, 5, 0);
+    path_star(cr, SKIN_CARD_INFO_MARK.x + 10.5, SKIN_CARD_INFO_MARK.y + 10.5, 9, 4, 5, 0);
     fill_stroke(cr, t.accent, 0x1A1008);
 
     // ---- card grid: copy-count digits 9x11, hover frame 28x28, cells 28x28 by category
     for (int d = 0; d < 10; ++d)
-        text_centred(cr, "DejaVuSans-Bold.ttf", 10, std::to_string(d), 257 + 9 * d + 4.5, 410, 9, 0xFFFFFF,
-                     1.0, 0x000000, 2.2);
-    path_round_rect(cr, 94, 415, 26, 26, 4);
+        text_centred(cr, "DejaVuSans-Bold.ttf", 10, std::to_string(d), skin_grid_digit(d).x + 4.5,
+                     skin_grid_digit(d).y + 9, skin_grid_digit(d).w, 0xFFFFFF, 1.0, 0x000000, 2.2);
+    path_round_rect(cr, SKIN_GRID_HOVER.x + 1, SKIN_GRID_HOVER.y + 1, 26, 26, 4);
     set_hex(cr, 0xFFF0A0);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     for (int layer = 0; layer < 2; ++layer) {
         for (int c = 0; c < 8; ++c) {
-            const double x = 124 + 30 * c, y = 414 + 30 * layer;
+            const s_skin_rect cell = skin_grid_cell(c, layer == 1);
+            const double x = cell.x, y = cell.y;
             const uint32_t col = c == 0 ? 0x2A2E38 : category_colour(c);
             if (layer == 1 && c != 0) { // several copies: a second card peeks out behind
                 path_round_rect(cr, x + 5.5, y + 0.5, 21, 25, 3);
@@ -915,14 +938,15 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
 
 // Bubble extras: title tab and the four tails, in the bubble's own colours.
 void draw_bubble_extras(cairo_t* cr, const skin_theme& t) {
-    path_round_rect(cr, 86.5, 130.5, 22, 7, 3);
+    const s_skin_rect& tab = SKIN_BUBBLE_TAB;
+    path_round_rect(cr, tab.x + 0.5, tab.y + 0.5, tab.w - 1, tab.h - 1, 3);
     fill_stroke(cr, t.accent, hex_scale(t.accent, 0.4));
     for (int look = 0; look < 4; ++look) {
-        const double x = 43 + 21 * (look % 2), y = 130 + 21 * (look / 2);
+        const double x = SKIN_BUBBLE_TAILS[look].x, y = SKIN_BUBBLE_TAILS[look].y;
         const bool below = look < 2;
         const bool left = look % 2 == 0;
         cairo_save(cr);
-        cairo_rectangle(cr, x, y, 19, 19);
+        cairo_rectangle(cr, x, y, SKIN_BUBBLE_TAIL_SIZE, SKIN_BUBBLE_TAIL_SIZE);
         cairo_clip(cr);
         const double tipx = left ? x + 3 : x + 16;
         if (below) {
@@ -966,7 +990,7 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
     if (!t) return false;
     out = image_make(SKIN, SKIN);
 
-    const frame_look bubble = {.b = 18,
+    const frame_look bubble = {.b = SKIN_FRAME_BUBBLE.b,
                                .radius = 9,
                                .outline = 0x000000,
                                .trim = t->bubble_trim,
@@ -976,11 +1000,11 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
                                .fill = t->bubble_fill,
                                .sunken = false,
                                .fill_alpha = 0.9};
-    const frame_look titled = {23,        7,        t->outline, t->trim, t->body_a,
-                               t->body_b, t->inner, t->fill,    false,   0.92};
-    const frame_look panel = {18,        6,        t->outline, t->trim, t->body_a,
-                              t->body_b, t->inner, t->fill,    false,   0.92};
-    const frame_look inset = {21,
+    const frame_look titled = {SKIN_FRAME_TITLED.b, 7,        t->outline, t->trim, t->body_a,
+                               t->body_b,           t->inner, t->fill,    false,   0.92};
+    const frame_look panel = {SKIN_FRAME_PANEL.b, 6,        t->outline, t->trim, t->body_a,
+                              t->body_b,          t->inner, t->fill,    false,   0.92};
+    const frame_look inset = {SKIN_FRAME_INSET.b,
                               5,
                               t->outline,
                               hex_scale(t->trim, 0.8),
@@ -991,32 +1015,17 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
                               true,
                               0.85};
 
-    frame_cut(out, frame_render(bubble), 18,
-              {{2, 89}, {22, 89}, {2, 109}, {22, 109}, {43, 89}, {43, 109}, {2, 130}, {22, 130}, {114, 89}},
-              true);
-    frame_cut(
-        out, frame_render(titled), 23,
-        {{2, 201}, {27, 201}, {2, 226}, {27, 226}, {53, 201}, {53, 226}, {2, 252}, {27, 252}, {53, 252}},
-        true);
+    frame_cut(out, frame_render(bubble), SKIN_FRAME_BUBBLE, true);
+    frame_cut(out, frame_render(titled), SKIN_FRAME_TITLED, true);
     // the panel look shares the titled window's fill
-    frame_cut(out, frame_render(panel), 18,
-              {{2, 338}, {22, 338}, {2, 358}, {22, 358}, {43, 338}, {43, 358}, {2, 379}, {22, 379}, {0, 0}},
-              false);
-    frame_cut(out, frame_render(inset), 21,
-              {{442, 305},
-               {465, 305},
-               {442, 328},
-               {465, 328},
-               {442, 352},
-               {442, 375},
-               {442, 399},
-               {465, 399},
-               {371, 305}},
-              true);
+    frame_cut(out, frame_render(panel), SKIN_FRAME_PANEL, false);
+    frame_cut(out, frame_render(inset), SKIN_FRAME_INSET, true);
     const cg_image bar = title_bar(*t);
-    image_copy_rect(out, 2, 323, bar, 0, 0, 18, 12);
-    image_copy_rect(out, 22, 323, bar, 18, 0, TILE, 12);
-    image_copy_rect(out, 92, 323, bar, 18 + TILE, 0, 18, 12);
+    const s_skin_rect &left = SKIN_TITLEBAR_LEFT, &middle = SKIN_TITLEBAR_MIDDLE,
+                      &right = SKIN_TITLEBAR_RIGHT;
+    image_copy_rect(out, left.x, left.y, bar, 0, 0, left.w, left.h);
+    image_copy_rect(out, middle.x, middle.y, bar, left.w, 0, middle.w, middle.h);
+    image_copy_rect(out, right.x, right.y, bar, left.w + middle.w, 0, right.w, right.h);
 
     // Cairo pieces are drawn on a canvas holding the frame pieces, so nothing is lost between them.
     art_canvas c = canvas_make(SKIN, SKIN);
