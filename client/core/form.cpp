@@ -145,16 +145,16 @@ void handle_key_down(const SDL_KeyboardEvent& key) {
     // Keys that the system's translation turns into control characters.
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        send_char(13);
+        send_char(INPUT_CHAR_ENTER);
         return;
     case SDLK_BACKSPACE:
-        send_char(8);
+        send_char(INPUT_CHAR_BACKSPACE);
         return;
     case SDLK_TAB:
-        send_char(9);
+        send_char(INPUT_CHAR_TAB);
         return;
     case SDLK_ESCAPE:
-        send_char(27);
+        send_char(INPUT_CHAR_ESCAPE);
         return;
     default:
         break;
