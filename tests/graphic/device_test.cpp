@@ -82,25 +82,6 @@ TEST_F(DeviceTest, InitLeavesTheDeviceReadyForAlphaBlended2DSprites) {
     EXPECT_EQ(state_calls_since(0), state_calls_since(checked));
 }
 
-// A reset puts back everything initialisation set, even after the renderer switched to additive
-// blending, and the cached modes follow, so a mode set before the loss is set again when asked for.
-TEST_F(DeviceTest, ResetRestoresExactlyTheStateOfInitialisation) {
-    Objects o;
-    ASSERT_TRUE(o.start(nullptr));
-    const auto initial = state_calls_since(0);
-    ASSERT_FALSE(initial.empty());
-    device_set_blend_mode(o.dev(), 2);
-    graphic_renderer2D_invalidate(o.renderer);
-    const size_t from = mark();
-    ASSERT_EQ(graphic_device_reset(o.device), 1);
-    EXPECT_EQ(state_calls_since(from), initial);
-    EXPECT_EQ(o.dev()->blend_mode, 1);
-    EXPECT_EQ(o.dev()->fvf_mode, 1);
-    const size_t after = mark();
-    device_set_blend_mode(o.dev(), 2);
-    EXPECT_EQ(calls_since(after, Op::set_render_state).size(), 2u) << "additive blending set again";
-}
-
 TEST_F(DeviceTest, InitWithNullDeviceObjectCreatesNothing) {
     EXPECT_EQ(graphic_init(0, nullptr, nullptr, 2), 0);
     EXPECT_TRUE(rec().calls.empty());
@@ -192,14 +173,19 @@ TEST_F(DeviceTest, CooperativeLevelAnswers) {
     }
 }
 
+// A successful reset puts back exactly what initialisation set, even after the renderer switched to
+// additive blending, and the cached modes follow, so additive blending is set again when next asked for.
 TEST_F(DeviceTest, ResetReappliesTheFixedStateOnlyOnSuccess) {
     Objects o;
     ASSERT_TRUE(o.start(nullptr, 1));
+    const auto initial = state_calls_since(0);
+    device_set_blend_mode(o.dev(), 2);
     graphic_renderer2D_invalidate(o.renderer);
     rec().switches.reset_result = D3DERR_DEVICELOST;
     size_t from = mark();
     EXPECT_EQ(graphic_device_reset(o.device), 0);
-    EXPECT_TRUE(calls_since(from, Op::set_render_state).empty());
+    EXPECT_TRUE(state_calls_since(from).empty());
+    EXPECT_EQ(o.dev()->blend_mode, 2);
 
     rec().switches.reset_result = D3D_OK;
     from = mark();
@@ -207,9 +193,13 @@ TEST_F(DeviceTest, ResetReappliesTheFixedStateOnlyOnSuccess) {
     const auto resets = calls_since(from, Op::reset);
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_FALSE(resets[0]->params.windowed); // the parameters kept from initialisation
-    EXPECT_EQ(calls_since(from, Op::set_render_state).size(), 21u);
-    EXPECT_EQ(calls_since(from, Op::set_fvf).size(), 1u);
+    EXPECT_EQ(state_calls_since(from), initial);
+    EXPECT_EQ(o.dev()->blend_mode, 1);
+    EXPECT_EQ(o.dev()->fvf_mode, 1);
     EXPECT_EQ(graphic_renderer2D_validate(o.renderer), 1);
+    from = mark();
+    device_set_blend_mode(o.dev(), 2);
+    EXPECT_EQ(calls_since(from, Op::set_render_state).size(), 2u) << "additive blending set again";
 }
 
 TEST_F(DeviceTest, FrameCallsPassResultsThrough) {
