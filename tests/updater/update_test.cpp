@@ -197,14 +197,19 @@ TEST_F(UpdatePass, FetchesLaunchDataAndBanner) {
     EXPECT_FALSE(utils_file_exists(f.app_dir() + "Cache/event.jpg"));
 }
 
+// The served launch data, one line short or one line long, fails; as served, it is fetched. (Its
+// values are the server's own paths: a made-up value such as "2" would send the banner download to
+// the address 0.0.0.2, off this machine.)
 TEST_F(UpdatePass, LaunchDataOf13Or15LinesFailsTheFetch) {
-    for (int count : {13, 15}) {
-        f.set("/update/data/data.php", lines(count));
+    const std::string good = test_webdata(0);
+    const std::string short_by_one = good.substr(0, good.rfind("\r\n", good.size() - 3) + 2);
+    for (const std::string& text : {short_by_one, good + "extra=1\r\n"}) {
+        f.set("/update/data/data.php", text);
         update_open(f.config());
         s_userinterface_webdata w;
-        EXPECT_FALSE(update_fetch_webdata(w)) << count;
+        EXPECT_FALSE(update_fetch_webdata(w)) << text;
     }
-    f.set("/update/data/data.php", lines(14));
+    f.set("/update/data/data.php", good);
     s_userinterface_webdata w;
     EXPECT_TRUE(update_fetch_webdata(w));
 }
