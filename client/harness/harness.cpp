@@ -2,9 +2,6 @@
 // video driver, and frames stepped one at a time.
 #include "client/harness/harness.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -166,45 +163,10 @@ s_harness_picture harness_read_window_surface() {
 }
 
 bool harness_write_png(const s_harness_picture& picture, const std::string& path) {
-    std::vector<uint8_t> rgba(picture.pixels.size() * 4);
-    for (size_t i = 0; i < picture.pixels.size(); i++) {
-        uint32_t c = picture.pixels[i];
-        rgba[4 * i + 0] = uint8_t(c >> 16);
-        rgba[4 * i + 1] = uint8_t(c >> 8);
-        rgba[4 * i + 2] = uint8_t(c);
-        rgba[4 * i + 3] = 255; // the screen is opaque
-    }
-    return stbi_write_png(path.c_str(), picture.width, picture.height, 4, rgba.data(), picture.width * 4) !=
-           0;
+    return golden_write_png(picture, path);
 }
 
 bool harness_matches_golden(const s_harness_picture& picture, const std::string& golden_path, int tolerance,
-                            std::string& why) {
-    std::string actual = fs::path(golden_path).stem().string() + ".actual.png";
-    if (std::getenv("VLM_UPDATE_GOLDEN")) {
-        harness_write_png(picture, golden_path);
-        why = "golden rewritten: " + golden_path;
-        return false;
-    }
-    int w = 0, h = 0, channels = 0;
-    uint8_t* golden = stbi_load(golden_path.c_str(), &w, &h, &channels, 4);
-    if (!golden) {
-        harness_write_png(picture, actual);
-        why = "no golden image " + golden_path + "; wrote " + actual;
-        return false;
-    }
-    bool same = w == picture.width && h == picture.height;
-    int worst = 0;
-    for (size_t i = 0; same && i < picture.pixels.size(); i++) {
-        uint32_t c = picture.pixels[i];
-        int channel[3] = {int(c >> 16) & 255, int(c >> 8) & 255, int(c) & 255};
-        for (int k = 0; k < 3; k++)
-            worst = std::max(worst, std::abs(channel[k] - int(golden[4 * i + size_t(k)])));
-    }
-    stbi_image_free(golden);
-    if (same && worst <= tolerance) return true;
-    harness_write_png(picture, actual);
-    why = same ? "pixels differ by up to " + std::to_string(worst) + "; wrote " + actual
-               : "size differs; wrote " + actual;
-    return false;
+                            std::string& why, int outliers) {
+    return golden_matches(picture, golden_path, {tolerance, outliers}, why);
 }

@@ -5,15 +5,14 @@
 
 #include <SDL.h>
 
+#include "client/harness/golden.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct s_harness_picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xAARRGGBB, rows from the top
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
+// A frame read back: 0xAARRGGBB pixels, rows from the top (the golden tests' picture).
+using s_harness_picture = s_golden_picture;
 
 // Starts the client from a private copy of `game_dir` (its Data.zpk, Velmora.ini and BGM/, linked)
 // with the given arguments ("<token>" stands for the launch token), on the manual clock. False
@@ -39,10 +38,9 @@ void harness_text(const char* utf8);
 s_harness_picture harness_read_frame();
 s_harness_picture harness_read_window_surface();
 
-// Compares a picture with a golden PNG (each channel within `tolerance`). On a mismatch writes
-// `<name>.actual.png` in the working folder and returns false with a message in `why`. With
-// VLM_UPDATE_GOLDEN set, rewrites the golden instead (and still returns false, so the rewrite is
-// never mistaken for a pass).
+// Compares a picture with a golden PNG through golden_matches (client/harness/golden.h: the rules on
+// VLM_UPDATE_GOLDEN and <name>.actual.png are there): each channel within `tolerance`, at most
+// `outliers` pixels past it.
 bool harness_matches_golden(const s_harness_picture& picture, const std::string& golden_path, int tolerance,
-                            std::string& why);
+                            std::string& why, int outliers = 0);
 bool harness_write_png(const s_harness_picture& picture, const std::string& path);

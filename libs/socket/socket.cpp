@@ -54,10 +54,18 @@ void socket_reset(s_socket* s) {
     s->out_head = 0;
 }
 
+// Output still queued when a connection ends can never leave: dropped, its memory released, so that
+// nothing reads as pending.
+void socket_drop_output(s_socket* s) {
+    std::vector<uint8_t>().swap(s->out);
+    s->out_head = 0;
+}
+
 // The connection has ended on its own: stop using it and tell the parse callback once.
 void socket_end(s_socket* s) {
     socket_close_fd(s);
     s->eof = 1;
+    socket_drop_output(s);
     if (s->parse) s->parse();
 }
 
@@ -239,6 +247,7 @@ void socket_disconnect(socket_handle s) {
     if (!s) return;
     socket_close_fd(s);
     s->eof = 1;
+    socket_drop_output(s);
 }
 
 uint32_t socket_rfiforest(socket_handle s) {

@@ -65,7 +65,8 @@ SOCKET_API void socket_wfifop(socket_handle s, uint32_t offset, const void* data
 // Queues the first count bytes of the packet under construction after the earlier ones, then clears it
 // so that no byte of this packet reaches the next. Dropped when not connected.
 SOCKET_API void socket_wfifoset(socket_handle s, uint32_t count);
-// Bytes queued and not yet handed to the system.
+// Bytes queued and not yet handed to the system; 0 once the connection has ended (what was still
+// queued then is dropped).
 SOCKET_API uint32_t socket_wfifopending(socket_handle s);
 
 // Ends every connection of the library; called once at exit before socket_free.

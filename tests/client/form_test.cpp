@@ -171,10 +171,41 @@ TEST_F(FormTest, ClipboardTextArrivesAsWindows1252) {
     EXPECT_EQ(t, "\xC9t\xE9");
 }
 
+// The pump's naps, counted: this program's SDL_Delay takes the place of SDL's for the code linked into
+// it (SDL's own calls inside the library keep the real one), so whether the pump sleeps is seen
+// without measuring time.
+int s_naps = 0;
+
+// Full screen never drags and never sleeps, even when the options ask to save the processor; a
+// window sleeps a millisecond per pump only when asked to.
+TEST(FormPump, NapsOnlyInAWindowThatSavesTheProcessor) {
+    const struct {
+        const char* what;
+        bool full_screen, cpu_saving;
+        int naps_in_ten_pumps;
+    } cases[] = {
+        {"full screen, saving asked", true, true, 0},
+        {"full screen", true, false, 0},
+        {"window, saving", false, true, 10},
+        {"window", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(window_create(c.full_screen, "VLMCLIENT", "Velmora Online", 640, 480, c.cpu_saving,
+                                  nullptr, nullptr))
+            << c.what;
+        s_naps = 0;
+        for (int i = 0; i < 10; i++)
+            ASSERT_TRUE(window_pump_message()) << c.what;
+        EXPECT_EQ(s_naps, c.naps_in_ten_pumps) << c.what;
+        if (c.full_screen) {
+            EXPECT_FALSE(window_move(1, 1)) << c.what;
+        }
+        window_destroy();
+    }
+}
+
 } // namespace
 
-TEST(FormFullScreen, NeverDragsAndNeverSleeps) {
-    ASSERT_TRUE(window_create(true, "VLMCLIENT", "Velmora Online", 640, 480, true, nullptr, nullptr));
-    EXPECT_FALSE(window_move(1, 1));
-    window_destroy();
+extern "C" void SDL_Delay(Uint32) {
+    ++s_naps;
 }

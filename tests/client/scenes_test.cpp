@@ -31,7 +31,12 @@ class ScenesTest : public ::testing::Test {
         scenes_init();
         s_log.clear();
     }
-    void TearDown() override { timer_use_manual_clock(false); }
+    void TearDown() override {
+        // The services outlive scenes_init (they belong to their subsystems).
+        scenes_set_network_service(nullptr);
+        scenes_set_sound_update(nullptr);
+        timer_use_manual_clock(false);
+    }
     // One frame time later, one main-loop pass.
     void frame() {
         timer_manual_advance_us(25000);
@@ -139,12 +144,37 @@ TEST_F(ScenesTest, ShutdownLeavesCurrentThenDestroysEverySlotInOrder) {
     EXPECT_FALSE(scenes_slot(b).used);
 }
 
-TEST_F(ScenesTest, SlotWithoutProcedureIsSkipped) {
-    uint8_t a = scenes_register(nullptr);
-    scenes_switch(a, true);
+// A slot registered without a procedure is a real scene that hears nothing: it takes its slot,
+// becomes current and active, and the frames around it (network, sound) still run.
+int s_services = 0, s_sound_updates = 0;
+
+TEST_F(ScenesTest, SlotWithoutProcedureTakesPartInEverythingButHearsNothing) {
+    s_services = s_sound_updates = 0;
+    scenes_set_network_service([] { ++s_services; });
+    scenes_set_sound_update([] { ++s_sound_updates; });
+    const uint8_t empty = scenes_register(nullptr);
+    EXPECT_TRUE(scenes_slot(empty).used);
+    const uint8_t b = scenes_register(proc<1>);
+    EXPECT_EQ(b, empty + 1); // the empty scene holds its slot
+    s_log.clear();
+
+    scenes_switch(empty, true);
+    EXPECT_EQ(scenes_current(), empty);
+    EXPECT_FALSE(scenes_slot(empty).inactive);
     frame();
-    scenes_shutdown();
+    frame();
+    EXPECT_EQ(s_services, 2);
+    EXPECT_EQ(s_sound_updates, 2);
     EXPECT_TRUE(s_log.empty());
+
+    // Leaving it is a real leave: the next scene enters, and the empty one is inactive again.
+    scenes_switch(b, true);
+    EXPECT_EQ(s_log, (Log{"1:enter"}));
+    EXPECT_TRUE(scenes_slot(empty).inactive);
+    s_log.clear();
+    scenes_shutdown();
+    EXPECT_EQ(s_log, (Log{"1:leave", "1:destroy"}));
+    EXPECT_FALSE(scenes_slot(empty).used);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -154,72 +155,140 @@ TEST_F(SoundTest, SwitchesAndVolumesAreStoredInTheOptions) {
     EXPECT_FLOAT_EQ(volume, 0.35f);
 }
 
-TEST_F(SoundTest, AFadeLastsHalfTheMusicVolumeInFramesAndCallsItsCompletionOnce) {
-    // (music volume, frames until the completion)
-    const std::pair<uint8_t, int> cases[] = {{50, 25}, {7, 4}, {2, 1}, {0, 1}};
-    for (auto [volume, frames] : cases) {
-        SCOPED_TRACE(int(volume));
+// One step of a fade sequence: an action on the sound engine, or a check of what it holds.
+struct fade_step {
+    enum kind_t { VOLUME, PLAY, FADE, FADE_NO_PROC, MUSIC_OFF, UPDATE, FADING, CHECK } kind;
+    int value = 0; // VOLUME: music volume; PLAY: track; FADE: completion argument; UPDATE: frames;
+                   // FADING: frames, each lowering the volume by 2 from the volume of the step before
+    // CHECK only; a negative value (or -2 for the track) is not checked.
+    int volume = -1, completions = -1, argument = -1, track = -2;
+    bool stopped = false; // the track of the last PLAY no longer plays
+};
+fade_step volume(int v) {
+    return {fade_step::VOLUME, v};
+}
+fade_step play(int track) {
+    return {fade_step::PLAY, track};
+}
+fade_step fade(int argument) {
+    return {fade_step::FADE, argument};
+}
+fade_step update(int frames) {
+    return {fade_step::UPDATE, frames};
+}
+fade_step fading(int frames, int from) {
+    return {fade_step::FADING, frames, from};
+}
+fade_step expect(int volume, int completions, int track, int argument = -1, bool stopped = false) {
+    return {fade_step::CHECK, 0, volume, completions, argument, track, stopped};
+}
+
+TEST_F(SoundTest, FadeSequences) {
+    const struct {
+        const char* what;
+        std::vector<fade_step> steps;
+    } cases[] = {
+        // A fade lasts half the music volume in frames, then calls its completion once.
+        {"from 50",
+         {volume(50), play(0), fade(77), fading(24, 50), expect(4, 0, 0), update(1),
+          expect(-1, 1, -1, 77, true), update(30), expect(-1, 1, -1)}},
+        {"from 7",
+         {volume(7), play(0), fade(77), fading(3, 7), expect(3, 0, 0), update(1), expect(-1, 1, -1, 77, true),
+          update(30), expect(-1, 1, -1)}},
+        {"from 2",
+         {volume(2), play(0), fade(77), expect(2, 0, 0), update(1), expect(-1, 1, -1, 77, true), update(30),
+          expect(-1, 1, -1)}},
+        {"from 0",
+         {volume(0), play(0), fade(77), expect(0, 0, 0), update(1), expect(-1, 1, -1, 77, true), update(30),
+          expect(-1, 1, -1)}},
+        // A volume set during a fade: the fade goes on from where it was, the volume applies at its end.
+        {"volume set during the fade",
+         {play(1), fade(0), update(5), volume(80), update(1), expect(40, 0, 1), update(30),
+          expect(80, 1, -1, 0, true)}},
+        // Nothing plays (nothing started, or a track kept silent by its switch): completes at once.
+        {"nothing playing",
+         {fade(5),
+          expect(-1, 1, -1, 5),
+          {fade_step::MUSIC_OFF},
+          play(2),
+          expect(-1, 1, -1),
+          fade(6),
+          expect(-1, 2, -1, 6),
+          {fade_step::FADE_NO_PROC},
+          expect(-1, 2, -1)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(options_path);
+        options_load(); // the default volumes again (music 50)
         start();
-        sound_set_volume(0, volume);
         s_fade_calls = 0;
-        sound_play_music(0);
-        ASSERT_EQ(s_sounds.current_track, 0);
-        sound_stop_music(true, count_fade, 77);
-        for (int f = 1; f < frames; f++) {
-            sound_update();
-            float v = 0;
+        s_fade_last_arg = -1;
+        int last_track = -1, last_volume = 50;
+        const auto music_volume = [] {
+            float v = -1;
             fmod_channel_group_get_volume(s_sounds.music_group, &v);
-            EXPECT_FLOAT_EQ(v, float(volume - 2 * (f - 1)) / 100.0f) << "frame " << f;
+            return v;
+        };
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            const fade_step& st = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            switch (st.kind) {
+            case fade_step::VOLUME:
+                sound_set_volume(0, uint8_t(st.value));
+                last_volume = st.value;
+                break;
+            case fade_step::PLAY:
+                sound_play_music(st.value);
+                last_track = st.value;
+                break;
+            case fade_step::FADE:
+                sound_stop_music(true, count_fade, st.value);
+                break;
+            case fade_step::FADE_NO_PROC:
+                sound_stop_music(true, nullptr, 0); // no procedure: nothing to call
+                break;
+            case fade_step::MUSIC_OFF:
+                sound_set_switch(0, false);
+                break;
+            case fade_step::UPDATE:
+                for (int f = 0; f < st.value; f++)
+                    sound_update();
+                break;
+            case fade_step::FADING:
+                // The first frame keeps the volume, each later one takes 2 off.
+                for (int f = 0; f < st.value; f++) {
+                    sound_update();
+                    EXPECT_FLOAT_EQ(music_volume(), float(last_volume - 2 * f) / 100.0f) << "frame " << f + 1;
+                    EXPECT_EQ(s_fade_calls, 0) << "frame " << f + 1;
+                }
+                break;
+            case fade_step::CHECK:
+                if (st.volume >= 0) {
+                    EXPECT_FLOAT_EQ(music_volume(), float(st.volume) / 100.0f);
+                }
+                if (st.completions >= 0) {
+                    EXPECT_EQ(s_fade_calls, st.completions);
+                }
+                if (st.argument >= 0) {
+                    EXPECT_EQ(s_fade_last_arg, st.argument);
+                }
+                if (st.track >= -1) {
+                    EXPECT_EQ(s_sounds.current_track, st.track);
+                }
+                if (st.stopped) {
+                    bool playing = true;
+                    fmod_channel_is_playing(s_sounds.sound_system, s_sounds.music[last_track].channel,
+                                            &playing);
+                    EXPECT_FALSE(playing);
+                }
+                break;
+            }
         }
-        EXPECT_EQ(s_fade_calls, 0);
-        EXPECT_EQ(s_sounds.current_track, 0);
-        sound_update();
-        EXPECT_EQ(s_fade_calls, 1);
-        EXPECT_EQ(s_fade_last_arg, 77);
-        EXPECT_EQ(s_sounds.current_track, -1);
-        bool playing = true;
-        fmod_channel_is_playing(s_sounds.sound_system, s_sounds.music[0].channel, &playing);
-        EXPECT_FALSE(playing);
-        for (int f = 0; f < 30; f++)
-            sound_update();
-        EXPECT_EQ(s_fade_calls, 1);
         sound_release_music();
         sound_release_effects();
         sound_shutdown();
     }
-}
-
-TEST_F(SoundTest, AVolumeSetDuringAFadeAppliesWhenItEnds) {
-    start();
-    sound_play_music(1);
-    sound_stop_music(true, count_fade, 0);
-    for (int f = 0; f < 5; f++)
-        sound_update();
-    sound_set_volume(0, 80);
-    sound_update();
-    float v = 0;
-    fmod_channel_group_get_volume(s_sounds.music_group, &v);
-    EXPECT_FLOAT_EQ(v, 0.40f); // the fade goes on from where it was
-    for (int f = 0; f < 30; f++)
-        sound_update();
-    EXPECT_EQ(s_fade_calls, 1);
-    fmod_channel_group_get_volume(s_sounds.music_group, &v);
-    EXPECT_FLOAT_EQ(v, 0.80f);
-}
-
-TEST_F(SoundTest, StoppingWithAFadeWhenNothingPlaysCompletesAtOnce) {
-    start();
-    sound_stop_music(true, count_fade, 5);
-    EXPECT_EQ(s_fade_calls, 1);
-    EXPECT_EQ(s_fade_last_arg, 5);
-    // A track kept silent by its switch does not play either.
-    sound_set_switch(0, false);
-    sound_play_music(2);
-    EXPECT_EQ(s_sounds.current_track, -1);
-    sound_stop_music(true, count_fade, 6);
-    EXPECT_EQ(s_fade_calls, 2);
-    sound_stop_music(true, nullptr, 0); // no procedure: nothing to call
-    EXPECT_EQ(s_fade_calls, 2);
 }
 
 TEST_F(SoundTest, PlayingTheCurrentTrackKeepsItUnlessItIsFadingOut) {
@@ -356,7 +425,7 @@ TEST_F(SoundTest, AnUnreadableEffectGivesItsOwnErrorBox) {
     EXPECT_EQ(s_sounds.effects[7].channel.index, -1);
 }
 
-TEST_F(SoundTest, TheGameCarriesFortyShortEffectsAndSixLoopingTracks) {
+TEST_F(SoundTest, TheGameCarriesFortyShortEffectsAndSixTracks) {
     start();
     ASSERT_EQ(s_sounds.effects.size(), 40u);
     uint32_t total = 0;
@@ -372,6 +441,25 @@ TEST_F(SoundTest, TheGameCarriesFortyShortEffectsAndSixLoopingTracks) {
     std::printf("effects: %u bytes decoded in memory\n", total);
     for (int t = 0; t < SOUND_TRACKS; t++)
         EXPECT_NE(s_sounds.music[t].sound, nullptr) << "track " << t;
+}
+
+// Each track starts again when it ends: played from half a second before its end, it is still heard
+// a second later. (The mixer is asked where the track ends and told to go there; the rest is heard.)
+TEST_F(SoundTest, EveryTrackStartsAgainAfterItsEnd) {
+    start();
+    for (int t = 0; t < SOUND_TRACKS; t++) {
+        SCOPED_TRACE("track " + std::to_string(t));
+        sound_play_music(t);
+        ASSERT_EQ(s_sounds.current_track, t);
+        ASSERT_TRUE(Mix_PlayingMusic());
+        const double length = Mix_MusicDuration(nullptr);
+        ASSERT_GT(length, 5.0);
+        ASSERT_EQ(Mix_SetMusicPosition(length - 0.5), 0) << Mix_GetError();
+        peak_of_next(0.7); // the end and the way round
+        EXPECT_GT(peak_of_next(0.5), AUDIBLE);
+        EXPECT_TRUE(Mix_PlayingMusic());
+        EXPECT_LT(Mix_GetMusicPosition(nullptr), length - 0.5) << "the track did not start again";
+    }
 }
 
 // The whole client: a game folder without one track still starts, shows one box and runs on.

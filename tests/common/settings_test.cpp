@@ -4,6 +4,8 @@
 #include "test_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -117,7 +119,9 @@ TEST(Settings, ArchiveKey) {
     }
 }
 
-TEST(Settings, AnyBytesParseWithoutHarm) {
+// Random bytes before a well-formed section must neither crash the reader nor stop it: the section
+// after them is still read (a fresh token and key each time, so a value left over cannot pass).
+TEST(Settings, AnyBytesParseWithoutHarmAndTheLinesAfterThemStillCount) {
     s_test_dir dir;
     std::mt19937 random(11);
     const char alphabet[] = "[]=;#\r\n \t\0abc\x80\xFF";
@@ -125,9 +129,16 @@ TEST(Settings, AnyBytesParseWithoutHarm) {
         std::string bytes(random() % 300, '\0');
         for (char& c : bytes)
             c = alphabet[random() % (sizeof alphabet - 1)];
-        test_write(dir.file("g.ini"), bytes);
+        std::string token(10, 'A');
+        for (char& c : token)
+            c = char('A' + random() % 26);
+        const uint32_t key = random();
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", key);
+        test_write(dir.file("g.ini"),
+                   bytes + "\n[game]\nlaunch_token=" + token + "\narchive_key=" + hex + "\n");
         ASSERT_TRUE(settings_load(dir.file("g.ini")));
-        EXPECT_EQ(settings_launch_token(), "VLM7K2Q9XR"); // no such key can come out of this alphabet
-        EXPECT_EQ(settings_archive_key(), 0x564C4D5Au);
+        EXPECT_EQ(settings_launch_token(), token) << "after " << bytes.size() << " random bytes";
+        EXPECT_EQ(settings_archive_key(), key) << "after " << bytes.size() << " random bytes";
     }
 }

@@ -2,7 +2,7 @@
 // desktop entry: the "Pointer" cursor and the application icons at their catalogue numbers, the
 // loudness of the effects (event effects alike, the frequent interface effects under them, nothing at
 // full scale), the entry's program and icon.
-#include "packager.h"
+#include "built_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -20,49 +20,8 @@ namespace {
 
 const std::string GAME_DIR = VLM_GAME_DIR;
 
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// The built archive and its catalogue, read once for the suite.
-class ContentAssets : public ::testing::Test {
-  protected:
-    static inline packager_handle archive{};
-    static inline std::map<std::string, std::vector<std::string>> catalogue; // category -> names in order
-    static inline std::string setup_error;
-
-    static void SetUpTestSuite() { setup_error = open(); }
-    static void TearDownTestSuite() { packager_close(&archive); }
-    void SetUp() override { ASSERT_EQ(setup_error, ""); }
-
-    static std::string open() {
-        const std::string path = GAME_DIR + "/Data.zpk";
-        if (packager_open(&archive, path.c_str(), PACKAGER_DEFAULT_KEY, 1) != PACKAGER_SUCCESS)
-            return path + " does not open";
-        const std::vector<uint8_t> table = entry("FilesTable.txt");
-        std::istringstream lines(std::string(table.begin(), table.end()));
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() > 4) catalogue[line.substr(0, 3)].push_back(line.substr(4));
-        }
-        return catalogue.empty() ? "no catalogue" : "";
-    }
-
-    static std::vector<uint8_t> entry(const std::string& name) {
-        const int32_t index = packager_find(&archive, name.c_str());
-        packager_memory memory{};
-        if (index < 0 || packager_get_to_memory(&archive, index, &memory) != PACKAGER_SUCCESS) return {};
-        std::vector<uint8_t> out(static_cast<uint8_t*>(memory.data),
-                                 static_cast<uint8_t*>(memory.data) + memory.size);
-        packager_free_in_memory(&memory);
-        return out;
-    }
-    // Catalogue entry n of a category ("TEX", "DAT", "SFX"); empty when there is none.
-    static std::vector<uint8_t> numbered(const std::string& category, size_t n) {
-        const auto& names = catalogue[category];
-        return n < names.size() ? entry(names[n]) : std::vector<uint8_t>{};
-    }
-};
+using built_archive::u32;
+using ContentAssets = built_archive::ContentArchive;
 
 // Picture of an image block at `at`: width, height and how many pixels are seen at all, and fully.
 struct picture {
@@ -88,7 +47,7 @@ picture read_picture(const std::vector<uint8_t>& b, size_t at) {
 TEST_F(ContentAssets, IconsAtEverySizeDesktopsAskFor) {
     const uint32_t sizes[] = {16, 32, 48, 64, 128, 256}; // texture entries 28 to 33
     for (size_t i = 0; i < std::size(sizes); ++i) {
-        const picture p = read_picture(numbered("TEX", 28 + i), 0);
+        const picture p = read_picture(numbered(cat.tex, 28 + i), 0);
         EXPECT_EQ(p.w, sizes[i]) << "texture entry " << 28 + i;
         EXPECT_EQ(p.h, sizes[i]) << "texture entry " << 28 + i;
         const size_t area = size_t(p.w) * p.h;
@@ -98,7 +57,7 @@ TEST_F(ContentAssets, IconsAtEverySizeDesktopsAskFor) {
 }
 
 TEST_F(ContentAssets, PointerCursorHasItsPictureAndAHotSpotOnIt) {
-    const std::vector<uint8_t> b = numbered("DAT", 16);
+    const std::vector<uint8_t> b = numbered(cat.dat, 16);
     ASSERT_GE(b.size(), 16u);
     const uint32_t hot_x = u32(b, 0), hot_y = u32(b, 4);
     const picture p = read_picture(b, 8);
@@ -152,10 +111,10 @@ TEST_F(ContentAssets, EffectsShareOneLoudnessWithTheInterfaceSoundsUnderIt) {
     // Heard at every hover, click and focus move: survol, clic, selection, survol carte, survol envoi,
     // appui.
     const std::vector<size_t> interface_effects = {0, 1, 2, 16, 37, 38};
-    ASSERT_EQ(catalogue["SFX"].size(), 40u);
+    ASSERT_EQ(cat.sfx.size(), 40u);
     double event_low = 0, event_high = -200, interface_high = -200;
     for (size_t n = 0; n < 40; ++n) {
-        const std::vector<uint8_t> wav = numbered("SFX", n);
+        const std::vector<uint8_t> wav = numbered(cat.sfx, n);
         ASSERT_GT(wav.size(), 44u) << "effect " << n;
         ASSERT_EQ(std::memcmp(wav.data() + 36, "data", 4), 0) << "effect " << n;
         const level l = measure(wav);

@@ -1,8 +1,9 @@
-// Tests of the generated data archive: catalogue numbering, image and font blocks, the three
-// definition tables, determinism, and the generator's own building blocks.
+// Tests of the generated data archive, read from the one the build made (built_archive.h): catalogue
+// numbering, image and font blocks, the three definition tables; that a fresh build from the sources
+// gives the same bytes; and the generator's own building blocks.
+#include "built_archive.h"
 #include "content/skin.h"
 #include "contentgen.h"
-#include "packager.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -14,88 +15,11 @@
 
 #include <unistd.h>
 
+using namespace built_archive;
+
 namespace {
 
 const std::filesystem::path CONTENT_DIR = VLM_CONTENT_DIR;
-
-struct catalogue {
-    std::vector<std::string> tex, dat;
-};
-
-std::vector<uint8_t> read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-float f32(const std::vector<uint8_t>& b, size_t at) {
-    const uint32_t v = u32(b, at);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-
-// The generated archive, built once for the whole suite and read back through the archive library.
-class ContentArchive : public ::testing::Test {
-  protected:
-    static inline std::filesystem::path dir;
-    static inline packager_handle archive{};
-    static inline catalogue cat;
-
-    static inline std::string setup_error;
-
-    // A failure here must fail every test of the suite, not skip it, so it is recorded and checked
-    // again in SetUp.
-    static void SetUpTestSuite() { setup_error = build_and_open(); }
-    void SetUp() override { ASSERT_EQ(setup_error, ""); }
-
-    static std::string build_and_open() {
-        dir = std::filesystem::temp_directory_path() / ("content_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::vector<cg_entry> entries;
-        std::string error;
-        cg_build_options options;
-        options.content_dir = CONTENT_DIR;
-        if (!content_build(options, entries, error) || !archive_write(dir / "Data.zpk", entries, error))
-            return error;
-        if (packager_open(&archive, (dir / "Data.zpk").string().c_str(), PACKAGER_DEFAULT_KEY, 1) !=
-            PACKAGER_SUCCESS)
-            return "the archive does not open with the game's key";
-        const std::vector<uint8_t> table = entry("FilesTable.txt");
-        const std::string text(table.begin(), table.end());
-        size_t at = 0;
-        while (at < text.size()) {
-            const size_t cr = text.find("\r\n", at);
-            if (cr == std::string::npos) return "a FilesTable.txt line does not end with CR LF";
-            const std::string line = text.substr(at, cr - at);
-            at = cr + 2;
-            if (line.size() < 5 || line[3] != ' ') return "bad FilesTable.txt line: " + line;
-            if (line.compare(0, 3, "TEX") == 0) cat.tex.push_back(line.substr(4));
-            if (line.compare(0, 3, "DAT") == 0) cat.dat.push_back(line.substr(4));
-        }
-        return "";
-    }
-    static void TearDownTestSuite() {
-        packager_close(&archive);
-        std::filesystem::remove_all(dir);
-    }
-
-    static std::vector<uint8_t> entry(const std::string& name) {
-        const int32_t index = packager_find(&archive, name.c_str());
-        if (index < 0) return {};
-        packager_memory memory{};
-        if (packager_get_to_memory(&archive, index, &memory) != PACKAGER_SUCCESS) return {};
-        std::vector<uint8_t> out(static_cast<uint8_t*>(memory.data),
-                                 static_cast<uint8_t*>(memory.data) + memory.size);
-        packager_free_in_memory(&memory);
-        return out;
-    }
-};
 
 TEST_F(ContentArchive, EveryCatalogueNameIsInTheArchive) {
     ASSERT_GE(cat.tex.size(), 25u);
@@ -419,21 +343,22 @@ TEST_F(ContentArchive, PointerAnimationFramesLieOnTheSkin) {
     }
 }
 
-TEST(ContentBuild, SameSourcesGiveTheSameBytes) {
-    const auto dir = std::filesystem::temp_directory_path() / ("content_det_" + std::to_string(::getpid()));
+// The generator run once more, in this process, on the same sources: the bytes of the archive the
+// build made. Fails when the generator is not deterministic or the built archive is out of date.
+TEST_F(ContentArchive, AFreshBuildFromTheSourcesGivesTheBuiltArchiveByteForByte) {
+    const auto dir = std::filesystem::temp_directory_path() / ("content_fresh_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string error;
     cg_build_options options;
     options.content_dir = CONTENT_DIR;
-    for (const char* name : {"a.zpk", "b.zpk"}) {
-        std::vector<cg_entry> entries;
-        ASSERT_TRUE(content_build(options, entries, error)) << error;
-        ASSERT_TRUE(archive_write(dir / name, entries, error)) << error;
-    }
-    const auto a = read_all(dir / "a.zpk"), b = read_all(dir / "b.zpk");
+    std::vector<cg_entry> entries;
+    ASSERT_TRUE(content_build(options, entries, error)) << error;
+    ASSERT_TRUE(archive_write(dir / "Data.zpk", entries, error)) << error;
+    const auto fresh = read_all(dir / "Data.zpk"), built = read_all(BUILT_ARCHIVE);
     std::filesystem::remove_all(dir);
-    ASSERT_GT(a.size(), 100000u);
-    EXPECT_TRUE(a == b);
+    ASSERT_GT(fresh.size(), 100000u);
+    EXPECT_TRUE(fresh == built) << "a fresh build (" << fresh.size() << " bytes) differs from "
+                                << BUILT_ARCHIVE << " (" << built.size() << " bytes)";
 }
 
 TEST(ContentImage, BlockStoresEachPixelAsLittleEndianArgbWithStraightAlpha) {

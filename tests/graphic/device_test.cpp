@@ -2,6 +2,9 @@
 // frame calls, the lost-device protocol and the small helpers.
 #include "graphic_test_util.h"
 
+#include <array>
+#include <map>
+
 using namespace gfx;
 using namespace gfxtest;
 
@@ -9,56 +12,74 @@ namespace {
 
 class DeviceTest : public RecordingTest {};
 
-TEST_F(DeviceTest, InitAppliesTheFixedStateInOrder) {
+// The state calls (render, sampler, texture stage, vertex format) recorded from `from` on, in order.
+std::vector<std::array<uint32_t, 4>> state_calls_since(size_t from) {
+    std::vector<std::array<uint32_t, 4>> out;
+    const auto& calls = recording().calls;
+    for (size_t i = from; i < calls.size(); ++i) {
+        const Call& c = calls[i];
+        if (c.op == Op::set_render_state || c.op == Op::set_sampler_state ||
+            c.op == Op::set_texture_stage_state || c.op == Op::set_fvf)
+            out.push_back({uint32_t(c.op), c.a, c.b, c.c});
+    }
+    return out;
+}
+
+// What the 2D renderer relies on once the device is made, read from the device's last value of each
+// state: the pixels SDL draws come from these (sdl_test.cpp looks at them), so they are named here by
+// what they do rather than copied as the list the library applies.
+TEST_F(DeviceTest, InitLeavesTheDeviceReadyForAlphaBlended2DSprites) {
     Objects o;
     ASSERT_EQ(graphic_init(0, o.device, nullptr, 2), 1);
-    // Everything after the format check is the fixed state: 21 render states, 3 sampler
-    // states, 8 texture-stage states and the vertex format.
-    const auto& calls = rec().calls;
-    size_t i = 0;
-    while (i < calls.size() && calls[i].op != Op::check_device_format)
-        ++i;
-    ASSERT_LT(i, calls.size());
-    std::vector<const Call*> state;
-    for (++i; i < calls.size(); ++i)
-        state.push_back(&calls[i]);
-    ASSERT_EQ(state.size(), 33u);
-    const uint32_t render_states[21][2] = {{RS_ALPHATESTENABLE, 1},  {RS_ALPHABLENDENABLE, 1},
-                                           {RS_ALPHAREF, 0},         {RS_ALPHAFUNC, CMP_NOTEQUAL},
-                                           {RS_SRCBLEND, 5},         {RS_DESTBLEND, 6},
-                                           {RS_CULLMODE, CULL_CCW},  {RS_FILLMODE, FILL_SOLID},
-                                           {RS_ZENABLE, 0},          {RS_ZWRITEENABLE, 0},
-                                           {RS_ZFUNC, CMP_ALWAYS},   {RS_STENCILENABLE, 0},
-                                           {RS_CLIPPING, 1},         {RS_CLIPPLANEENABLE, 0},
-                                           {RS_VERTEXBLEND, 0},      {RS_INDEXEDVERTEXBLENDENABLE, 0},
-                                           {RS_LIGHTING, 0},         {RS_FOGENABLE, 0},
-                                           {RS_SPECULARENABLE, 0},   {RS_DITHERENABLE, 0},
-                                           {RS_COLORWRITEENABLE, 15}};
-    for (int k = 0; k < 21; ++k) {
-        EXPECT_EQ(state[k]->op, Op::set_render_state) << k;
-        EXPECT_EQ(state[k]->a, render_states[k][0]) << k;
-        EXPECT_EQ(state[k]->b, render_states[k][1]) << k;
+    std::map<uint32_t, uint32_t> render, sampler, stage;
+    uint32_t fvf = 0;
+    for (const auto& [op, a, b, c] : state_calls_since(0)) {
+        if (op == uint32_t(Op::set_render_state)) render[a] = b;
+        if (op == uint32_t(Op::set_sampler_state) && a == 0) sampler[b] = c;
+        if (op == uint32_t(Op::set_texture_stage_state) && a == 0) stage[b] = c;
+        if (op == uint32_t(Op::set_fvf)) fvf = a;
     }
-    const uint32_t samplers[3][2] = {
-        {SAMP_MAGFILTER, TEXF_NONE}, {SAMP_MINFILTER, TEXF_LINEAR}, {SAMP_MIPFILTER, 0}};
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(state[21 + k]->op, Op::set_sampler_state);
-        EXPECT_EQ(state[21 + k]->b, samplers[k][0]);
-        EXPECT_EQ(state[21 + k]->c, samplers[k][1]);
+    const struct {
+        const char* what;
+        const std::map<uint32_t, uint32_t>& states;
+        uint32_t state, value;
+    } expected[] = {
+        {"blending on", render, RS_ALPHABLENDENABLE, 1},
+        {"source weighted by its alpha", render, RS_SRCBLEND, BLEND_SRCALPHA},
+        {"what lies below by the rest", render, RS_DESTBLEND, BLEND_INVSRCALPHA},
+        {"fully transparent texels leave no mark", render, RS_ALPHATESTENABLE, 1},
+        {"(alpha compared with 0)", render, RS_ALPHAREF, 0},
+        {"(kept when not equal)", render, RS_ALPHAFUNC, CMP_NOTEQUAL},
+        {"quads wound the other way are culled", render, RS_CULLMODE, CULL_CCW},
+        {"filled", render, RS_FILLMODE, FILL_SOLID},
+        {"no depth test: queue order decides", render, RS_ZENABLE, 0},
+        {"no depth writes", render, RS_ZWRITEENABLE, 0},
+        {"no stencil", render, RS_STENCILENABLE, 0},
+        {"vertex colours as given: no lighting", render, RS_LIGHTING, 0},
+        {"no fog", render, RS_FOGENABLE, 0},
+        {"every channel written", render, RS_COLORWRITEENABLE, 15},
+        {"enlarged texels stay sharp", sampler, SAMP_MAGFILTER, TEXF_NONE},
+        {"colour: texture times vertex colour", stage, TSS_COLOROP, TOP_MODULATE},
+        {"(texture)", stage, TSS_COLORARG1, TA_TEXTURE},
+        {"(vertex colour)", stage, TSS_COLORARG2, TA_DIFFUSE},
+        {"alpha: texture times vertex alpha", stage, TSS_ALPHAOP, TOP_MODULATE},
+        {"(texture)", stage, TSS_ALPHAARG1, TA_TEXTURE},
+        {"(vertex alpha)", stage, TSS_ALPHAARG2, TA_DIFFUSE},
+    };
+    for (const auto& e : expected) {
+        const auto it = e.states.find(e.state);
+        ASSERT_NE(it, e.states.end()) << e.what << ": never set";
+        EXPECT_EQ(it->second, e.value) << e.what;
     }
-    const uint32_t stages[8][2] = {{TSS_COLOROP, TOP_MODULATE}, {TSS_COLORARG1, TA_TEXTURE},
-                                   {TSS_COLORARG2, TA_DIFFUSE}, {TSS_ALPHAOP, TOP_MODULATE},
-                                   {TSS_ALPHAARG1, TA_TEXTURE}, {TSS_ALPHAARG2, TA_DIFFUSE},
-                                   {TSS_TEXCOORDINDEX, 0},      {TSS_TEXTURETRANSFORMFLAGS, 0}};
-    for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(state[24 + k]->op, Op::set_texture_stage_state);
-        EXPECT_EQ(state[24 + k]->b, stages[k][0]);
-        EXPECT_EQ(state[24 + k]->c, stages[k][1]);
-    }
-    EXPECT_EQ(state[32]->op, Op::set_fvf);
-    EXPECT_EQ(state[32]->a, 0x144u);
+    EXPECT_EQ(fvf, FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1) << "the client's 2D vertex";
+    // The cached modes agree with the device, so the renderer's first switch is not skipped.
     EXPECT_EQ(o.dev()->fvf_mode, 1);
     EXPECT_EQ(o.dev()->blend_mode, 1);
+    // No state is set before the format check said the device can be used.
+    size_t checked = 0;
+    while (checked < rec().calls.size() && rec().calls[checked].op != Op::check_device_format)
+        ++checked;
+    EXPECT_EQ(state_calls_since(0), state_calls_since(checked));
 }
 
 TEST_F(DeviceTest, InitWithNullDeviceObjectCreatesNothing) {
@@ -152,14 +173,19 @@ TEST_F(DeviceTest, CooperativeLevelAnswers) {
     }
 }
 
+// A successful reset puts back exactly what initialisation set, even after the renderer switched to
+// additive blending, and the cached modes follow, so additive blending is set again when next asked for.
 TEST_F(DeviceTest, ResetReappliesTheFixedStateOnlyOnSuccess) {
     Objects o;
     ASSERT_TRUE(o.start(nullptr, 1));
+    const auto initial = state_calls_since(0);
+    device_set_blend_mode(o.dev(), 2);
     graphic_renderer2D_invalidate(o.renderer);
     rec().switches.reset_result = D3DERR_DEVICELOST;
     size_t from = mark();
     EXPECT_EQ(graphic_device_reset(o.device), 0);
-    EXPECT_TRUE(calls_since(from, Op::set_render_state).empty());
+    EXPECT_TRUE(state_calls_since(from).empty());
+    EXPECT_EQ(o.dev()->blend_mode, 2);
 
     rec().switches.reset_result = D3D_OK;
     from = mark();
@@ -167,9 +193,13 @@ TEST_F(DeviceTest, ResetReappliesTheFixedStateOnlyOnSuccess) {
     const auto resets = calls_since(from, Op::reset);
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_FALSE(resets[0]->params.windowed); // the parameters kept from initialisation
-    EXPECT_EQ(calls_since(from, Op::set_render_state).size(), 21u);
-    EXPECT_EQ(calls_since(from, Op::set_fvf).size(), 1u);
+    EXPECT_EQ(state_calls_since(from), initial);
+    EXPECT_EQ(o.dev()->blend_mode, 1);
+    EXPECT_EQ(o.dev()->fvf_mode, 1);
     EXPECT_EQ(graphic_renderer2D_validate(o.renderer), 1);
+    from = mark();
+    device_set_blend_mode(o.dev(), 2);
+    EXPECT_EQ(calls_since(from, Op::set_render_state).size(), 2u) << "additive blending set again";
 }
 
 TEST_F(DeviceTest, FrameCallsPassResultsThrough) {

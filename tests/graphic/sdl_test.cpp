@@ -165,7 +165,9 @@ TEST_P(SdlTest, BlendModes) {
         uint8_t blend;
         uint32_t left, right;
     };
+    // Mode 1 weighs the texel by its alpha and what lies below by the rest: half blue over red is purple.
     for (const Case& c : {Case{0xFF0000, 0xFF0000FF, 1, 0xFF0000, 0x0000FF},
+                          Case{0xFF0000, 0x800000FF, 1, 0xFF0000, 0x7F0080},
                           Case{0xFF0000, 0xFF0000FF, 2, 0xFF0000, 0xFF00FF},
                           Case{0x404040, 0xFF203040, 2, 0x404040, 0x607080},
                           Case{0xF0F0F0, 0xFF303030, 2, 0xF0F0F0, 0xFFFFFF}}) {

@@ -2,8 +2,12 @@
 // from crafted files, merge, repack with its callbacks, and the block compressor.
 #include "packager_test_util.h"
 
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace packager_test;
@@ -324,6 +328,82 @@ TEST_F(packager, MergeReplacesInPlaceAndAppendsNewNames) {
     EXPECT_NE(packager_merge_pack(&pkg, path("a.zpk").c_str(), kKey, 0), PACKAGER_SUCCESS);
     packager_close(&pkg);
     EXPECT_EQ(read_bytes(path("a.zpk")), before);
+}
+
+// Runs `operation` in a child process whose files cannot grow past `limit` bytes (SIGXFSZ ignored, so
+// a write past it fails with EFBIG as on a full disk); returns the child's result code, or -1 when it
+// did not end normally. The tests run as root, whom permissions do not stop: a size limit does.
+int32_t with_file_size_limit(rlim_t limit, const std::function<int32_t()>& operation) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl = {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(100);
+        _exit(operation());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Merges and repacks that cannot write their output fail with CANNOT CREATE FILE and leave the archive
+// byte for byte as it was, with no temporary file beside it.
+TEST_F(packager, MergeAndRepackIntoAnArchiveThatCannotBeWrittenChangeNothing) {
+    content a;
+    for (int i = 0; i < 8; ++i)
+        a["entry" + std::to_string(i)] = random_bytes(6000, uint32_t(i));
+    const content p = {{"entry1", random_bytes(9000, 50)}, {"added", random_bytes(12000, 51)}};
+    ASSERT_EQ(create(path("p.zpk"), p), PACKAGER_SUCCESS);
+    // The archive to write into has dead space from an earlier merge, so a repack has work to do.
+    ASSERT_EQ(create(path("a.zpk"), a), PACKAGER_SUCCESS);
+    packager_handle pkg;
+    ASSERT_EQ(packager_open(&pkg, path("p.zpk").c_str(), kKey, PACKAGER_MODE_PACKAGE), PACKAGER_SUCCESS);
+    ASSERT_EQ(packager_merge_pack(&pkg, path("a.zpk").c_str(), kKey, 0), PACKAGER_SUCCESS);
+    const bytes before = read_bytes(path("a.zpk"));
+    const rlim_t size = rlim_t(before.size());
+
+    const std::string archive = path("a.zpk"), work = path("work.zpk");
+    const auto merge = [&] { return packager_merge_pack(&pkg, archive.c_str(), kKey, 0); };
+    const auto repack = [&] {
+        return packager_repack(archive.c_str(), work.c_str(), kKey, nullptr, nullptr);
+    };
+    const struct {
+        const char* what;
+        rlim_t limit;
+        std::function<int32_t()> operation;
+    } cases[] = {
+        {"merge, not one byte more", size, merge},
+        {"merge, stopped inside the new data", size + 5000, merge},
+        {"repack, stopped inside the copy", size / 3, repack},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(with_file_size_limit(c.limit, c.operation), PACKAGER_CANNOT_CREATE_FILE) << c.what;
+        EXPECT_EQ(read_bytes(archive), before) << c.what;
+        EXPECT_FALSE(fs::exists(work)) << c.what;
+        EXPECT_FALSE(fs::exists(archive + ".repack")) << c.what;
+    }
+
+    // Folders where the repack's copy would go: neither the temporary path nor the fallback beside the
+    // archive can be written, and neither folder is removed.
+    fs::create_directory(work);
+    fs::create_directory(archive + ".repack");
+    EXPECT_EQ(packager_repack(archive.c_str(), work.c_str(), kKey, nullptr, nullptr),
+              PACKAGER_CANNOT_CREATE_FILE);
+    EXPECT_EQ(read_bytes(archive), before);
+    EXPECT_TRUE(fs::is_directory(work));
+    EXPECT_TRUE(fs::is_directory(archive + ".repack"));
+    // A folder where the archive should be is no archive to merge into.
+    fs::create_directory(path("folder.zpk"));
+    EXPECT_NE(packager_merge_pack(&pkg, path("folder.zpk").c_str(), kKey, 0), PACKAGER_SUCCESS);
+    EXPECT_TRUE(fs::is_empty(path("folder.zpk")));
+    packager_close(&pkg);
+
+    // The same operations without the limit succeed: the cases above failed for the limit alone.
+    fs::remove(work);
+    fs::remove(archive + ".repack");
+    EXPECT_EQ(repack(), PACKAGER_SUCCESS);
+    EXPECT_LT(read_bytes(archive).size(), before.size());
 }
 
 // What a killed merge leaves behind: bytes past the table, or a torn slot. Both read as the old archive.

@@ -4,6 +4,7 @@
 #include "forms.h"
 #include "update_fixture.h"
 
+#include "client/harness/golden.h"
 #include "common/options.h"
 #include "common/utils.h"
 
@@ -11,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -36,6 +38,42 @@ struct QtEnvironment : ::testing::Environment {
 };
 [[maybe_unused]] ::testing::Environment* const qt_environment =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// A grabbed form as the golden comparator reads it.
+s_golden_picture picture_of(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    s_golden_picture p;
+    p.width = rgb.width();
+    p.height = rgb.height();
+    p.pixels.resize(size_t(p.width) * size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(&p.pixels[size_t(y) * size_t(p.width)], rgb.constScanLine(y), size_t(p.width) * 4);
+    return p;
+}
+
+// The forms' golden image was drawn with DejaVu Sans Condensed (package fonts-dejavu-extra, which
+// scripts/setup installs) in the three styles the forms use. Any other face, or a style that
+// fontconfig has to fake, moves text by whole pixels. Empty when the fonts are right, else what is wrong.
+std::string font_fallback() {
+    std::string problem;
+    for (const auto& [bold, italic] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        const QFontInfo info(frm_font(11, bold, italic));
+        if (info.family() != QStringLiteral("DejaVu Sans Condensed") || info.bold() != bold ||
+            info.italic() != italic)
+            problem += std::string(bold     ? "bold"
+                                   : italic ? "italic"
+                                            : "regular") +
+                       " text is drawn with " + info.family().toStdString() + (info.bold() ? " bold" : "") +
+                       (info.italic() ? " italic" : "") + "; ";
+    }
+    if (!problem.empty())
+        problem += "the forms need DejaVu Sans Condensed (install fonts-dejavu-extra; scripts/setup does)";
+    return problem;
+}
+
+TEST(UpdaterFonts, TheFormsDrawWithDejaVuSansCondensed) {
+    EXPECT_EQ(font_fallback(), "");
+}
 
 struct UpdaterWindow : ::testing::Test {
     s_update_fixture f;
@@ -83,58 +121,44 @@ TEST_F(UpdaterWindow, UpdateInstalledBarFullPlayEnabled) {
     EXPECT_EQ(opened, (std::vector<std::string>{"http://127.0.0.1/event", "http://127.0.0.1/n1",
                                                 "http://127.0.0.1/n2", "http://127.0.0.1/site"}));
 
-    // Golden image of the finished window.
-    const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString golden = QStringLiteral(VLM_GOLDEN_DIR "/main_updated.png");
-    if (qEnvironmentVariableIsSet("VLM_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(shot.save(golden));
-    }
-    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(shot.size(), expected.size()) << "missing golden image; run with VLM_UPDATE_GOLDEN=1";
-    int off = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb a = shot.pixel(x, y), b = expected.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) > 12 || std::abs(qGreen(a) - qGreen(b)) > 12 ||
-                std::abs(qBlue(a) - qBlue(b)) > 12)
-                ++off;
-        }
-    if (off > 0) shot.save(QString::fromStdString(f.dir.path + "/../updater_main_updated_actual.png"));
-    EXPECT_LE(off, 50) << "pixels off the golden image; the shot is in the temp folder";
+    // Golden image of the finished window; with another font it cannot match, so say that instead.
+    ASSERT_EQ(font_fallback(), "");
+    std::string why;
+    EXPECT_TRUE(
+        golden_matches(picture_of(w.grab().toImage()), VLM_GOLDEN_DIR "/main_updated.png", {12, 50}, why))
+        << why;
 }
 
-TEST_F(UpdaterWindow, MaintenanceInstallsButKeepsPlayDisabled) {
-    f.serve_launch(1);
-    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
-    f.list({1});
-    TFRM_Main w(config());
-    w.update_sequence();
-    EXPECT_EQ(test_read(f.app_dir() + "v.txt"), "1");
-    EXPECT_FALSE(w.BTN_Play->active());
-    EXPECT_EQ(w.play_picture, PIC_PLAY_MAINTENANCE);
-    EXPECT_TRUE(w.BTN_Options->active());
-}
-
+// How the pass ends decides the text, the Play button and its picture; Options is always usable again.
 TEST_F(UpdaterWindow, EndStates) {
+    const std::string done = "Mise \xE0 jour effectu\xE9"
+                             "e.";
     const struct {
         const char* what;
         bool launch_data;
-        bool key;
-        const char* info;
+        int maintenance;
+        bool patch, key;
+        std::string info;
         bool play;
+        int picture;
+        bool installed;
     } cases[] = {
-        {"no update", true, true, "Aucune mise \xE0 jour disponible.", true},
-        {"fetch error", false, true,
+        {"update installed", true, 0, true, true, done, true, PIC_PLAY, true},
+        {"maintenance: installs, no play", true, 1, true, true, done, false, PIC_PLAY_MAINTENANCE, true},
+        {"no update", true, 0, false, true, "Aucune mise \xE0 jour disponible.", true, PIC_PLAY, false},
+        {"fetch error", false, 0, false, true,
          "Une erreur est survenue lors de la r\xE9"
          "cup\xE9ration.",
+         false, PIC_PLAY_BUSY, false},
+        {"no key", true, 0, true, false, "Une erreur est survenue lors de l'installation.", true, PIC_PLAY,
          false},
-        {"no key", true, false, "Une erreur est survenue lors de l'installation.", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         s_update_fixture g;
         std::filesystem::copy_file(VLM_GAME_DIR "/Updater.zpk", g.app_dir() + "Updater.zpk");
-        if (c.launch_data) g.serve_launch(0);
-        if (!c.key) {
+        if (c.launch_data) g.serve_launch(c.maintenance);
+        if (c.patch) {
             g.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
             g.list({1});
         }
@@ -142,10 +166,15 @@ TEST_F(UpdaterWindow, EndStates) {
         if (!c.key) cfg.update.public_key.clear();
         TFRM_Main w(cfg);
         w.update_sequence();
-        EXPECT_EQ(w.progress().info, c.info) << c.what;
-        EXPECT_EQ(w.BTN_Play->active(), c.play) << c.what;
-        EXPECT_TRUE(w.BTN_Options->active()) << c.what;
-        EXPECT_TRUE(w.TXT_ProgressPercent->text().isEmpty()) << c.what;
+        EXPECT_EQ(w.progress().info, c.info);
+        EXPECT_EQ(w.BTN_Play->active(), c.play);
+        EXPECT_EQ(w.play_picture, c.picture);
+        EXPECT_TRUE(w.BTN_Options->active());
+        EXPECT_TRUE(w.TXT_ProgressPercent->text().isEmpty());
+        EXPECT_EQ(utils_file_exists(g.app_dir() + "v.txt"), c.installed);
+        if (c.installed) {
+            EXPECT_EQ(w.IMG_Progresscur->width(), 441);
+        }
     }
 }
 

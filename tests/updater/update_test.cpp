@@ -197,14 +197,19 @@ TEST_F(UpdatePass, FetchesLaunchDataAndBanner) {
     EXPECT_FALSE(utils_file_exists(f.app_dir() + "Cache/event.jpg"));
 }
 
+// The served launch data, one line short or one line long, fails; as served, it is fetched. (Its
+// values are the server's own paths: a made-up value such as "2" would send the banner download to
+// the address 0.0.0.2, off this machine.)
 TEST_F(UpdatePass, LaunchDataOf13Or15LinesFailsTheFetch) {
-    for (int count : {13, 15}) {
-        f.set("/update/data/data.php", lines(count));
+    const std::string good = test_webdata(0);
+    const std::string short_by_one = good.substr(0, good.rfind("\r\n", good.size() - 3) + 2);
+    for (const std::string& text : {short_by_one, good + "extra=1\r\n"}) {
+        f.set("/update/data/data.php", text);
         update_open(f.config());
         s_userinterface_webdata w;
-        EXPECT_FALSE(update_fetch_webdata(w)) << count;
+        EXPECT_FALSE(update_fetch_webdata(w)) << text;
     }
-    f.set("/update/data/data.php", lines(14));
+    f.set("/update/data/data.php", good);
     s_userinterface_webdata w;
     EXPECT_TRUE(update_fetch_webdata(w));
 }
@@ -311,30 +316,57 @@ TEST_F(UpdatePass, EscapingPathsAreRefusedAndTheRestOfTheScriptRuns) {
     EXPECT_EQ(version(), 1);
 }
 
-TEST_F(UpdatePass, BadOrMissingSignatureSkipsThatPatch) {
-    f.publish(2, {{"v.txt", "2"}}, "REP\tv.txt\tp2.txt\r\n");
-    f.set("/update/patchs/2.zpk.sig", f.sign("something else"));
-    f.publish(3, {{"v.txt", "3"}}, "REP\tv.txt\tp3.txt\r\n");
-    f.set("/update/patchs/3.zpk.sig", "");
-    f.publish(4, {{"v.txt", "4"}}, "REP\tv.txt\tp4.txt\r\n");
-    f.files.erase("/update/patchs/4.zpk.sig");
-    f.publish(5, {{"v.txt", "5"}}, "REP\tv.txt\tp5.txt\r\n");
-    f.list({2, 3, 4, 5});
+// A patch that cannot be trusted or read is skipped, the others install, and the installed version
+// still moves past it (it is not asked for again). Each case spoils its own patch, all in one pass.
+TEST_F(UpdatePass, PatchesThatCannotBeTrustedOrReadAreSkipped) {
+    using spoil_t = void (*)(s_update_fixture&, const std::string& url);
+    const struct {
+        const char* what;
+        spoil_t spoil;
+    } cases[] = {
+        {"signature of other bytes",
+         [](s_update_fixture& f, const std::string& url) { f.set(url + ".sig", f.sign("something else")); }},
+        {"empty signature", [](s_update_fixture& f, const std::string& url) { f.set(url + ".sig", ""); }},
+        {"no signature", [](s_update_fixture& f, const std::string& url) { f.files.erase(url + ".sig"); }},
+        {"signed with another key",
+         [](s_update_fixture& f, const std::string& url) {
+             unsigned char other_public[crypto_sign_PUBLICKEYBYTES], other_secret[crypto_sign_SECRETKEYBYTES];
+             crypto_sign_keypair(other_public, other_secret);
+             const std::string bytes = f.files.at(url);
+             unsigned char sig[crypto_sign_BYTES];
+             crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size(), other_secret);
+             f.set(url + ".sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
+         }},
+        {"not an archive (signed)",
+         [](s_update_fixture& f, const std::string& url) {
+             f.set(url, "not an archive");
+             f.set(url + ".sig", f.sign("not an archive"));
+         }},
+        {"no Actions.txt (signed)",
+         [](s_update_fixture& f, const std::string& url) {
+             const std::string no_script = test_archive({{"v.txt", "x"}}, f.dir.path + "/n.tmp");
+             std::remove((f.dir.path + "/n.tmp").c_str());
+             f.set(url, no_script);
+             f.set(url + ".sig", f.sign(no_script));
+         }},
+        {"not on the server", [](s_update_fixture& f, const std::string& url) { f.files.erase(url); }},
+    };
+    std::vector<int> numbers;
+    for (int n = 1; n <= int(std::size(cases)) + 1; ++n) {
+        f.publish(n, {{"v.txt", std::to_string(n)}}, "REP\tv.txt\tp" + std::to_string(n) + ".txt\r\n");
+        numbers.push_back(n);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        cases[i].spoil(f, "/update/patchs/" + std::to_string(i + 1) + ".zpk");
+    f.list(numbers);
     ASSERT_TRUE(run());
-    for (int n : {2, 3, 4})
-        EXPECT_FALSE(utils_file_exists(f.app_dir() + "p" + std::to_string(n) + ".txt")) << n;
-    EXPECT_EQ(game("p5.txt"), "5");
-    EXPECT_EQ(version(), 5);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_FALSE(utils_file_exists(f.app_dir() + "p" + std::to_string(i + 1) + ".txt")) << cases[i].what;
+    const int good = numbers.back();
+    EXPECT_EQ(game("p" + std::to_string(good) + ".txt"), std::to_string(good)) << "the good patch after them";
+    EXPECT_EQ(version(), good);
     EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
-}
-
-TEST_F(UpdatePass, PatchSignedWithAnotherKeyIsSkipped) {
-    s_update_config config = f.config();
-    config.public_key = std::string(64, '1');
-    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tp1.txt\r\n");
-    f.list({1});
-    ASSERT_TRUE(run(config));
-    EXPECT_FALSE(utils_file_exists(f.app_dir() + "p1.txt"));
 }
 
 TEST_F(UpdatePass, WithoutAPublicKeyNothingIsFetchedOrInstalled) {
@@ -348,19 +380,6 @@ TEST_F(UpdatePass, WithoutAPublicKeyNothingIsFetchedOrInstalled) {
         EXPECT_FALSE(utils_file_exists(f.app_dir() + "p1.txt"));
         EXPECT_EQ(version(), 0); // installs once a key is configured
     }
-}
-
-TEST_F(UpdatePass, PatchWithoutScriptOrUnreadableIsSkipped) {
-    f.set("/update/patchs/1.zpk", "not an archive");
-    f.set("/update/patchs/1.zpk.sig", f.sign("not an archive"));
-    const std::string no_script = test_archive({{"v.txt", "2"}}, f.dir.path + "/n.tmp");
-    std::remove((f.dir.path + "/n.tmp").c_str());
-    f.set("/update/patchs/2.zpk", no_script);
-    f.set("/update/patchs/2.zpk.sig", f.sign(no_script));
-    f.list({1, 2, 3}); // 3 is not on the server
-    ASSERT_TRUE(run());
-    EXPECT_EQ(version(), 3);
-    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
 }
 
 TEST_F(UpdatePass, ProgressTextsForOneAndForThreePatches) {

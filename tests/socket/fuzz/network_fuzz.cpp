@@ -3,7 +3,7 @@
 // input's first two bytes choose (little-endian; 0: all at once); every complete packet goes through
 // the dispatcher to its scene handler, and a tap reads every field kind at offsets taken from the
 // packet itself, in and past its bounds. Nothing may crash or read outside the packet.
-// Seeds (corpus/): streams as the reference server sends them: its keepalive answer, chat packets cut
+// Seeds (seeds/): streams as the reference server sends them: its keepalive answer, chat packets cut
 // across pieces, and one packet of every id the client routes.
 #include <sys/socket.h>
 #include <unistd.h>
