@@ -8,8 +8,8 @@
 #include "client/resources/resources.h"
 #include "client/ui/animations.h"
 #include "client/ui/objects.h"
-#include "common/options.h"
-#include "common/utils.h"
+#include "common/base/options.h"
+#include "common/base/utils.h"
 
 namespace {
 

@@ -23,8 +23,9 @@
 #include "client/scenes/scene_main_chat.h"
 #include "client/scenes/scene_main_menu.h"
 #include "client/scenes/scene_main_shop.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/settings.h"
+#include "common/base/timer.h"
+#include "common/base/utils.h"
 
 namespace fs = std::filesystem;
 

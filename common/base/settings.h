@@ -1,7 +1,7 @@
 // Settings: the reader of Velmora.ini, the file beside the programs holding the outside addresses of the
 // client and the updater and the constants both share (launch token, archive key).
-// Format: "[section]" lines, "key=value" lines, whole-line comments starting with ';' or '#'; blanks
-// around names and values are trimmed; section and key names ignore ASCII case; anything else is ignored.
+// Read with the INI reader (ini.h): section and key names ignore ASCII case, lines that are not
+// "key=value" are skipped, and of two equal keys the later counts.
 // A missing file, key or empty value gives the built-in default, which equals the shipped Velmora.ini.
 // Called at start-up by the client and the updater.
 #pragma once
