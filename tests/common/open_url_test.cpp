@@ -11,7 +11,7 @@
 #include <thread>
 
 // The desktop's opener is replaced by a script that records its argument.
-TEST(OpenUrl, OpenUrlHandsTheUtf8AddressToTheOpener) {
+TEST(OpenUrl, HandsTheUtf8AddressToTheOpener) {
     s_test_dir dir;
     test_write(dir.file("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/tmp\"\n"
                                      "mv \"$(dirname \"$0\")/tmp\" \"$(dirname \"$0\")/opened\"\n");
