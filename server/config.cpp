@@ -1,10 +1,14 @@
 // Server configuration (see config.h). Relative paths of the config file are taken from its folder,
-// those of the command line from the current folder.
+// those of the command line from the current folder. The file is read with the game's INI reader and
+// the values parsed with its number helpers (common/base), so the server and the programs agree on the
+// format.
 #include "config.h"
 
+#include "common/base/ini.h"
+#include "common/base/utils.h"
+#include "common/wire/scrambler.h"
+
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace vlm {
 
@@ -12,27 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
+// Decimal digits only, within [low, high].
 bool parse_number(const std::string& text, uint32_t low, uint32_t high, uint32_t& out) {
-    if (text.empty() || text.size() > 9) return false;
     uint32_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + uint32_t(c - '0');
-    }
-    if (v < low || v > high) return false;
+    if (!utils_parse_decimal(text, v) || v < low || v > high) return false;
     out = v;
     return true;
 }
@@ -75,28 +62,17 @@ const s_option options[] = {
 } // namespace
 
 ServerConfig::ServerConfig() {
-    config_parse_key(CONFIG_DEFAULT_SCRAMBLE_KEY, scramble_key);
+    // Every client is built with this key (its Velmora.ini setting [game] scramble_key).
+    config_parse_key(WIRE_DEFAULT_SCRAMBLE_KEY, scramble_key);
 }
 
 bool config_parse_key(const std::string& hex, std::array<uint8_t, 10>& key) {
-    if (hex.size() != 20) return false;
-    std::array<uint8_t, 10> out{};
-    for (size_t i = 0; i < 20; ++i) {
-        char c = hex[i];
-        int v = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-        if (v < 0) return false;
-        out[i / 2] = uint8_t(out[i / 2] * 16 + v);
-    }
-    key = out;
-    return true;
+    return utils_parse_hex_bytes(hex, key.data(), key.size());
 }
 
 bool config_set(ServerConfig& c, const std::string& section, const std::string& key, const std::string& value,
                 const std::string& base_dir, std::string& error) {
-    std::string s = lower(section), k = lower(key);
+    std::string s = utils_lower(section), k = utils_lower(key);
     uint32_t n = 0;
     auto port = [&](uint16_t& out) {
         if (!parse_number(value, 0, 65535, n)) return false;
@@ -143,32 +119,20 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
 }
 
 bool config_load_file(const std::string& path, ServerConfig& config, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<s_ini_line> lines;
+    if (!ini_load(path, lines)) {
         error = "cannot read " + path;
         return false;
     }
     std::string base = fs::path(path).parent_path().string();
-    std::string line, section;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        line = trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[' && line.back() == ']') {
-            section = trim(line.substr(1, line.size() - 2));
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            error = path + ":" + std::to_string(number) + ": expected key=value";
-            return false;
-        }
+    for (const s_ini_line& line : lines) {
         std::string why;
-        if (!config_set(config, section, trim(line.substr(0, eq)), trim(line.substr(eq + 1)), base, why)) {
-            error = path + ":" + std::to_string(number) + ": " + why;
-            return false;
-        }
+        if (line.kind == INI_LINE_BAD)
+            why = "expected key=value";
+        else if (config_set(config, line.section, line.key, line.value, base, why))
+            continue;
+        error = path + ":" + std::to_string(line.number) + ": " + why;
+        return false;
     }
     return true;
 }

@@ -8,9 +8,6 @@
 
 namespace vlm {
 
-// The scrambler key every client is built with (its Velmora.ini setting [game] scramble_key).
-constexpr const char* CONFIG_DEFAULT_SCRAMBLE_KEY = "3D7A11C4529E2768B3C2";
-
 struct ServerConfig {
     std::string http_host = "127.0.0.1";
     uint16_t http_port = 8780;

@@ -2,8 +2,9 @@
 // once from a timer after its first activation, shows the news and the progress, and starts the client.
 #include "forms.h"
 
-#include "common/cp1252.h"
-#include "common/utils.h"
+#include "common/base/cp1252.h"
+#include "common/base/error_report.h"
+#include "common/base/instance_lock.h"
 #include "packager.h"
 
 #include <QApplication>

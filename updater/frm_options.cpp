@@ -2,7 +2,7 @@
 // which rewrites the whole file; there is no OK or Cancel.
 #include "forms.h"
 
-#include "common/options.h"
+#include "common/base/options.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,9 +2,11 @@
 // files up to date, shows the news and starts the client.
 #include "forms.h"
 
-#include "common/options.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/instance_lock.h"
+#include "common/base/options.h"
+#include "common/base/settings.h"
+#include "common/base/utils.h"
 
 #include <QApplication>
 

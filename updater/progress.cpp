@@ -1,7 +1,7 @@
 // Progress display (see progress.h).
 #include "progress.h"
 
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 #include <algorithm>
 #include <cfenv>

@@ -3,9 +3,9 @@
 // library, whose merge and repack leave every archive openable if the process dies half way.
 #include "update.h"
 
-#include "common/cp1252.h"
-#include "common/http.h"
-#include "common/utils.h"
+#include "common/base/cp1252.h"
+#include "common/base/utils.h"
+#include "common/platform/http.h"
 #include "packager.h"
 
 #include <QSettings>

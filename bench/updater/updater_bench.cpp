@@ -4,7 +4,7 @@
 #include "packager.h"
 #include "update.h"
 
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>

@@ -12,10 +12,14 @@
 #include "client/ui/controls.h"
 #include "client/ui/objects.h"
 #include "client/ui/userinterface.h"
-#include "common/cp1252.h"
-#include "common/options.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/cp1252.h"
+#include "common/base/error_report.h"
+#include "common/base/instance_lock.h"
+#include "common/base/options.h"
+#include "common/base/settings.h"
+#include "common/base/timer.h"
+#include "common/base/utils.h"
+#include "common/platform/error_box.h"
 #include "graphic/graphic.h"
 
 s_graphics_handles s_graphics;
@@ -47,6 +51,8 @@ void client_on_close(bool& allow) {
 
 bool client_startup(int argc, char** argv) {
     utils_set_command_line(argc, argv);
+    // Error reports show as SDL message boxes (on stderr without a display).
+    utils_set_error_hook(error_box_show);
     settings_load(utils_app_dir() + "Velmora.ini");
 
     // Only the updater starts the client, with the launch token as the only argument.
@@ -82,7 +88,7 @@ bool client_startup(int argc, char** argv) {
         s_client.locked = false;
         return false;
     }
-    utils_set_error_owner(window_handle());
+    error_box_set_owner(window_handle());
     window_draw_splash();
 
     s_graphics.device = graphic_device_create();
@@ -141,7 +147,7 @@ void client_shutdown() {
     }
     if (s_client.archive_open) resources_close_archive();
     s_client.archive_open = false;
-    utils_set_error_owner(nullptr);
+    error_box_set_owner(nullptr);
     window_destroy();
     if (s_client.locked) utils_unlock_instance();
     s_client.locked = false;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "client/resources/resources.h"
-#include "common/cp1252.h"
+#include "common/base/cp1252.h"
 #include "libs/packager/packager.h"
 
 namespace {

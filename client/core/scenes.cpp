@@ -3,7 +3,7 @@
 
 #include "client/core/client.h"
 #include "client/core/form.h"
-#include "common/utils.h"
+#include "common/base/timer.h"
 #include "graphic/graphic.h"
 
 namespace {

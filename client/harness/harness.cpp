@@ -11,8 +11,8 @@
 #include "client/core/client.h"
 #include "client/core/form.h"
 #include "client/core/scenes.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/settings.h"
+#include "common/base/timer.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,10 @@
 
 #include "client/network/dispatcher.h"
 #include "client/resources/resources.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/settings.h"
+#include "common/base/timer.h"
+#include "common/base/utils.h"
+#include "common/platform/http.h"
 #include "common/wire/infos.h"
 
 namespace {

@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "client/core/client.h"
-#include "common/cp1252.h"
-#include "common/options.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/cp1252.h"
+#include "common/base/error_report.h"
+#include "common/base/options.h"
+#include "common/base/settings.h"
+#include "common/base/utils.h"
 #include "graphic/graphic.h"
 
 std::string cache_dir, avatars_dir, emblems_dir, infos_path, data_path, bgm_dir;

@@ -5,8 +5,9 @@
 #include "client/core/client.h"
 #include "client/core/form.h"
 #include "client/resources/resources.h"
-#include "common/options.h"
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/options.h"
+#include "common/base/utils.h"
 
 s_sounds_state s_sounds;
 

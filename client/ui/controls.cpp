@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "client/core/form.h"
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 namespace {
 

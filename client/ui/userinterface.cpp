@@ -11,7 +11,7 @@
 #include "client/resources/resources.h"
 #include "client/ui/objects.h"
 #include "client/ui/userinterface_internal.h"
-#include "common/options.h"
+#include "common/base/options.h"
 
 s_userinterface_state s_ui;
 

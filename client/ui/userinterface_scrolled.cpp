@@ -6,7 +6,7 @@
 
 #include "client/core/client.h"
 #include "client/ui/userinterface_internal.h"
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 // [SECTION] Scroll window ---------------------------------------------------------------------
 

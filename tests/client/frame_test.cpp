@@ -11,8 +11,8 @@
 #include "client/core/form.h"
 #include "client/core/scenes.h"
 #include "client/harness/harness.h"
-#include "common/options.h"
-#include "common/utils.h"
+#include "common/base/options.h"
+#include "common/base/utils.h"
 
 namespace fs = std::filesystem;
 

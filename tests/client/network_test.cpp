@@ -18,8 +18,9 @@
 #include "client/network/dispatcher.h"
 #include "client/network/network.h"
 #include "client/resources/resources.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/settings.h"
+#include "common/base/timer.h"
+#include "common/base/utils.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,8 @@
 
 #include "client/resources/definitions.h"
 #include "client/resources/resources.h"
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/utils.h"
 
 namespace fs = std::filesystem;
 

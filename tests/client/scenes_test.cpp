@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/core/scenes.h"
-#include "common/utils.h"
+#include "common/base/timer.h"
 
 namespace {
 

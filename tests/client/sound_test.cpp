@@ -17,8 +17,8 @@
 #include "client/harness/harness.h"
 #include "client/resources/resources.h"
 #include "client/sound/sounds.h"
-#include "common/options.h"
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/options.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,9 @@
 
 #include "client/core/client.h"
 #include "client/core/form.h"
-#include "common/settings.h"
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/instance_lock.h"
+#include "common/base/settings.h"
 #include "client/harness/harness.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
-// Windows-1252 <-> UTF-8 converter of common/cp1252.
-#include "common/cp1252.h"
+// Windows-1252 <-> UTF-8 converter of common/base/cp1252.
+#include "common/base/cp1252.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

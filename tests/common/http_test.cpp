@@ -1,7 +1,6 @@
-// HTTP downloads of common/http against servers started on the loopback interface.
-#include "common/http.h"
+// HTTP downloads of common/platform/http against servers started on the loopback interface.
+#include "common/platform/http.h"
 
-#include "common/utils.h"
 #include "test_dir.h"
 
 #include <arpa/inet.h>

@@ -1,5 +1,5 @@
-// Single-instance lock of common/utils: within one process, across fork, across exec.
-#include "common/utils.h"
+// Single-instance lock of common/base: within one process, across fork, across exec.
+#include "common/base/instance_lock.h"
 
 #include "test_dir.h"
 

@@ -1,5 +1,5 @@
-// Options file of common/options: defaults, round trip, unused bits, short files, bounds.
-#include "common/options.h"
+// Options file of common/base/options: defaults, round trip, unused bits, short files, bounds.
+#include "common/base/options.h"
 
 #include "test_dir.h"
 

@@ -1,5 +1,5 @@
-// Velmora.ini reader of common/settings: defaults, the shipped file, overrides, bad input.
-#include "common/settings.h"
+// Velmora.ini reader of common/base/settings: defaults, the shipped file, overrides, bad input.
+#include "common/base/settings.h"
 
 #include "test_dir.h"
 

@@ -1,5 +1,5 @@
-// Frame clock and stopwatch of common/utils, on the manual clock.
-#include "common/utils.h"
+// Frame clock and stopwatch of common/base/timer, on the manual clock.
+#include "common/base/timer.h"
 
 #include <gtest/gtest.h>
 

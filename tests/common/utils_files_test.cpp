@@ -1,13 +1,11 @@
-// File and folder helpers, program folder and URL opening of common/utils.
-#include "common/utils.h"
+// File and folder helpers and the program folder of common/base/utils.
+#include "common/base/utils.h"
 
 #include "test_dir.h"
 
-#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 
 TEST(UtilsFiles, ReadMissingFileLeavesBufferUntouched) {
     s_test_dir dir;
@@ -97,20 +95,4 @@ TEST(UtilsFiles, AppDir) {
     }
     utils_set_command_line(0, nullptr);
     EXPECT_EQ(utils_app_dir(), exe_dir);
-}
-
-// The desktop's opener is replaced by a script that records its argument.
-TEST(UtilsShell, OpenUrlHandsTheUtf8AddressToTheOpener) {
-    s_test_dir dir;
-    test_write(dir.file("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/tmp\"\n"
-                                     "mv \"$(dirname \"$0\")/tmp\" \"$(dirname \"$0\")/opened\"\n");
-    ASSERT_EQ(chmod(dir.file("xdg-open").c_str(), 0755), 0);
-    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir.path + ":" + old_path).c_str(), 1);
-    utils_open_url("http://127.0.0.1:8780/caf\xE9");
-    setenv("PATH", old_path.c_str(), 1);
-    // The opener runs detached; wait for its file (bounded).
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir.file("opened")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(test_read(dir.file("opened")), "http://127.0.0.1:8780/caf\xC3\xA9");
 }

@@ -1,5 +1,5 @@
-// Text, number, date and random helpers of common/utils.
-#include "common/utils.h"
+// Text, number, date and random helpers of common/base/utils.
+#include "common/base/utils.h"
 
 #include <climits>
 #include <cmath>
@@ -84,6 +84,65 @@ TEST(UtilsText, StrToInt) {
     EXPECT_EQ(utils_int_to_str(-7), "-7");
     EXPECT_EQ(utils_int_to_str(0), "0");
     EXPECT_EQ(utils_int_to_str(INT32_MIN), "-2147483648");
+}
+
+// The parsers leave `out` untouched on failure: 77 marks "refused".
+TEST(UtilsText, ParseNumbers) {
+    struct {
+        const char* text;
+        uint32_t decimal; // utils_parse_decimal
+        uint32_t u32;     // utils_parse_u32: "0x" + hex, or decimal
+    } cases[] = {
+        {"0", 0, 0},
+        {"8780", 8780, 8780},
+        {"007", 7, 7},
+        {"4294967295", 4294967295u, 4294967295u},
+        {"4294967296", 77, 77},
+        {"99999999999999999999", 77, 77},
+        {"", 77, 77},
+        {"+5", 77, 77},
+        {"-1", 77, 77},
+        {" 5", 77, 77},
+        {"5 ", 77, 77},
+        {"12z", 77, 77},
+        {"0x1234abcd", 77, 0x1234ABCD},
+        {"0X10", 77, 16},
+        {"0xFFFFFFFF", 77, 0xFFFFFFFF},
+        {"0x123456789", 77, 77},
+        {"0x", 77, 77},
+        {"0xG1", 77, 77},
+        {"0x-1", 77, 77},
+        {"ff", 77, 77},
+    };
+    for (const auto& c : cases) {
+        uint32_t decimal = 77, u32 = 77;
+        EXPECT_EQ(utils_parse_decimal(c.text, decimal), c.decimal != 77) << '"' << c.text << '"';
+        EXPECT_EQ(decimal, c.decimal) << '"' << c.text << '"';
+        EXPECT_EQ(utils_parse_u32(c.text, u32), c.u32 != 77) << '"' << c.text << '"';
+        EXPECT_EQ(u32, c.u32) << '"' << c.text << '"';
+    }
+}
+
+TEST(UtilsText, ParseHexBytes) {
+    struct {
+        const char* text;
+        std::vector<uint8_t> bytes; // empty: refused
+    } cases[] = {
+        {"3D7A11C4529E2768B3C2", {0x3D, 0x7A, 0x11, 0xC4, 0x52, 0x9E, 0x27, 0x68, 0xB3, 0xC2}},
+        {"3d7a11c4529e2768b3c2", {0x3D, 0x7A, 0x11, 0xC4, 0x52, 0x9E, 0x27, 0x68, 0xB3, 0xC2}},
+        {"00FF00ff00FF00ff00Ff", {0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF}},
+        {"3D7A11C4529E2768B3C", {}},   // 19 digits
+        {"3D7A11C4529E2768B3C2F", {}}, // 21 digits
+        {"3D7A11C4529E2768B3CG", {}},
+        {"3D7A11C4529E2768B3 2", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out(10, 0x77);
+        bool ok = utils_parse_hex_bytes(c.text, out.data(), out.size());
+        EXPECT_EQ(ok, !c.bytes.empty()) << c.text;
+        EXPECT_EQ(out, ok ? c.bytes : std::vector<uint8_t>(10, 0x77)) << c.text;
+    }
 }
 
 TEST(UtilsText, Format) {

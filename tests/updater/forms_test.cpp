@@ -5,8 +5,10 @@
 #include "update_fixture.h"
 
 #include "client/harness/golden.h"
-#include "common/options.h"
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/instance_lock.h"
+#include "common/base/options.h"
+#include "common/base/utils.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -3,7 +3,7 @@
 #include "update.h"
 #include "update_fixture.h"
 
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 #include <gtest/gtest.h>
 

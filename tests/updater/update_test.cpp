@@ -4,7 +4,8 @@
 #include "update.h"
 #include "update_fixture.h"
 
-#include "common/utils.h"
+#include "common/base/error_report.h"
+#include "common/base/utils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "art_updater.h"
 
 #include "art_common.h"
-#include "common/cp1252.h"
+#include "common/base/cp1252.h"
 
 #include <stb_image_write.h>
 

@@ -5,7 +5,7 @@
 
 #include "art_common.h"
 #include "audio.h"
-#include "common/cp1252.h"
+#include "common/base/cp1252.h"
 #include "packager.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // (texts in Windows-1252, integers little-endian). Called by the catalogue builder and the art.
 #include "contentgen.h"
 
-#include "common/cp1252.h"
+#include "common/base/cp1252.h"
 
 #include <charconv>
 #include <fstream>

@@ -4,7 +4,7 @@
 // textures A and B.
 #include "contentgen.h"
 
-#include "common/cp1252.h"
+#include "common/base/cp1252.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

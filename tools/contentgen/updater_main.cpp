@@ -4,7 +4,7 @@
 // the reference server's update tree serves as /update/event.jpg.
 #include "art_updater.h"
 
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,8 +11,8 @@
 // stored as Windows-1252 with CR LF line ends.
 #include "update.h"
 
-#include "common/cp1252.h"
-#include "common/utils.h"
+#include "common/base/cp1252.h"
+#include "common/base/utils.h"
 #include "packager.h"
 
 #include <cstdio>

@@ -11,8 +11,8 @@
 // news1_title, news1_date, news1_icon, news1_content, and the same for news2; "|" breaks a content line.
 #include "update.h"
 
-#include "common/cp1252.h"
-#include "common/utils.h"
+#include "common/base/cp1252.h"
+#include "common/base/utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,13 +1,9 @@
-// Utils: files and folders, text helpers, date and time texts, random numbers, opening a URL and
-// downloading a file. The error box, the clocks and the instance lock live in error_box.cpp, timer.cpp
-// and instance_lock.cpp. Called by every module of the client and by the updater.
-#include "common/utils.h"
+// Utils: files and folders, text helpers and number parsing, date and time texts, random numbers (see
+// utils.h). Called by every module of the client, by the updater, the server's config and the tools.
+#include "common/base/utils.h"
 
-#include "common/cp1252.h"
-#include "common/http.h"
-#include "common/temp_file.h"
+#include "common/base/temp_file.h"
 
-#include <SDL.h>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -255,6 +251,51 @@ std::string utils_pad3(uint16_t n) {
     return (n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n);
 }
 
+namespace {
+
+// The value of a hex digit, -1 for any other byte.
+int utils_hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Digits of `base` (10 or 16) only, at least one, within 32 bits.
+bool utils_parse_digits(std::string_view text, uint32_t base, uint32_t& out) {
+    if (text.empty()) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        int digit = utils_hex_digit(c);
+        if (digit < 0 || static_cast<uint32_t>(digit) >= base) return false;
+        value = value * base + static_cast<uint64_t>(digit);
+        if (value > UINT32_MAX) return false;
+    }
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+} // namespace
+
+bool utils_parse_decimal(std::string_view text, uint32_t& out) {
+    return utils_parse_digits(text, 10, out);
+}
+
+bool utils_parse_u32(std::string_view text, uint32_t& out) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return utils_parse_digits(text.substr(2), 16, out);
+    return utils_parse_digits(text, 10, out);
+}
+
+bool utils_parse_hex_bytes(std::string_view text, uint8_t* bytes, size_t count) {
+    if (text.size() != count * 2) return false;
+    for (char c : text)
+        if (utils_hex_digit(c) < 0) return false;
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(utils_hex_digit(text[2 * i]) * 16 + utils_hex_digit(text[2 * i + 1]));
+    return true;
+}
+
 // [SECTION] Date and time
 
 namespace {
@@ -306,15 +347,4 @@ void utils_random_seed(uint32_t seed) {
 int32_t utils_random(int32_t range) {
     if (range <= 0) return 0;
     return std::uniform_int_distribution<int32_t>(0, range - 1)(utils.random);
-}
-
-// [SECTION] Shell and download
-
-void utils_open_url(std::string_view target) {
-    std::string url = cp1252_to_utf8(target);
-    SDL_OpenURL(url.c_str());
-}
-
-void utils_download_file(std::string_view url, const std::string& path) {
-    http_download(url, path, nullptr);
 }

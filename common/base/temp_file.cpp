@@ -1,6 +1,6 @@
 // Temporary files for replacing a file in one step (see temp_file.h).
 // A crash at any moment leaves either the old file or the complete new one under the target's name.
-#include "common/temp_file.h"
+#include "common/base/temp_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

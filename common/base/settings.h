@@ -1,7 +1,7 @@
 // Settings: the reader of Velmora.ini, the file beside the programs holding the outside addresses of the
 // client and the updater and the constants both share (launch token, archive key).
-// Format: "[section]" lines, "key=value" lines, whole-line comments starting with ';' or '#'; blanks
-// around names and values are trimmed; section and key names ignore ASCII case; anything else is ignored.
+// Read with the INI reader (ini.h): section and key names ignore ASCII case, lines that are not
+// "key=value" are skipped, and of two equal keys the later counts.
 // A missing file, key or empty value gives the built-in default, which equals the shipped Velmora.ini.
 // Called at start-up by the client and the updater.
 #pragma once
@@ -18,8 +18,7 @@ constexpr const char* SETTINGS_DEFAULT_WEB_SITE = "http://127.0.0.1:8780/";
 constexpr const char* SETTINGS_DEFAULT_PATCH_PUBLIC_KEY = "";
 constexpr const char* SETTINGS_DEFAULT_LAUNCH_TOKEN = "VLM7K2Q9XR";
 constexpr uint32_t SETTINGS_DEFAULT_ARCHIVE_KEY = 0x564C4D5A;
-// Ten key bytes of the network scrambler (server address file, login handshake), as 20 hex digits.
-constexpr const char* SETTINGS_DEFAULT_SCRAMBLE_KEY = "3D7A11C4529E2768B3C2";
+// The scrambler key's default is the wire description's WIRE_DEFAULT_SCRAMBLE_KEY.
 
 // Replaces the loaded values by those of the file at `path`; false when it cannot be read (the defaults
 // then apply). Files over 1 MiB are read up to that size.

@@ -1,6 +1,7 @@
 // HTTP downloads to a file: one blocking GET, always fetched from the server, written to a temporary file
 // beside the destination and renamed over it only when the whole body arrived with a 2xx status.
-// Called by utils_download_file (the client's server address file) and by the updater's update pass.
+// Called by the client (utils_download_file: the server address file) and by the updater's update pass.
+// Its own library (vlm_http, libcurl only), so that the updater downloads without linking SDL.
 #pragma once
 
 #include <cstdint>
@@ -16,3 +17,5 @@ using http_progress = std::function<void(uint64_t length, uint64_t received)>;
 // was complete and the status 2xx; otherwise false, and `path` is left as it was (no partial or temporary
 // file remains). Gives up when connecting takes over 10 s or no byte arrives for 60 s.
 bool http_download(std::string_view url, const std::string& path, const http_progress& progress);
+// Downloads `url` to the file `path`, blocking; the result is ignored (see http_download).
+void utils_download_file(std::string_view url, const std::string& path);

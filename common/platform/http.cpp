@@ -1,7 +1,7 @@
 // HTTP downloads over libcurl (see http.h).
-#include "common/http.h"
+#include "common/platform/http.h"
 
-#include "common/temp_file.h"
+#include "common/base/temp_file.h"
 
 #include <curl/curl.h>
 #include <cstdio>
@@ -89,4 +89,8 @@ bool http_download(std::string_view url, const std::string& path, const http_pro
         return false;
     }
     return true;
+}
+
+void utils_download_file(std::string_view url, const std::string& path) {
+    http_download(url, path, nullptr);
 }

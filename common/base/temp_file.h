@@ -1,5 +1,5 @@
 // Temporary files for replacing a file in one step: write beside the target, flush, rename over it.
-// Used inside common/ by utils_write_file and http_download; not part of the public interface.
+// Used by utils_write_file (common/base) and http_download (common/platform).
 #pragma once
 
 #include <string>

@@ -1,7 +1,5 @@
-// Frame clock and stopwatch. Both read one clock in nanoseconds: the monotonic clock in play, or a manual
-// clock that tests and the headless harness move by hand, so pacing can be checked without waiting.
-// Called by the scene table (timer_frame_due), the main scene (stopwatch) and start-up (timer_init).
-#include "common/utils.h"
+// Timer: the frame clock and the stopwatch over the monotonic or the manual clock (see timer.h).
+#include "common/base/timer.h"
 
 #include <chrono>
 

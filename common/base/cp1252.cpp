@@ -1,5 +1,5 @@
 // Windows-1252 <-> UTF-8 (see cp1252.h).
-#include "common/cp1252.h"
+#include "common/base/cp1252.h"
 
 #include <cstdint>
 

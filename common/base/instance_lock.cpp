@@ -2,7 +2,7 @@
 // per user session) or else the temp folder (with the user id in the name, so users do not block each
 // other). The lock belongs to the open file description, so it ends with the process, crash included.
 // Called by the client's start-up ("VLMCLIENT") and the updater ("VLMUPDATER", and the client test).
-#include "common/utils.h"
+#include "common/base/instance_lock.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Options: the shared four-byte settings file (see options.h).
-#include "common/options.h"
+#include "common/base/options.h"
 
-#include "common/utils.h"
+#include "common/base/utils.h"
 
 std::string options_path = "Options.vlm";
 
