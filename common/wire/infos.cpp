@@ -1,17 +1,14 @@
 // Wire server address file (see infos.h).
 #include "common/wire/infos.h"
 
+#include "common/base/utils.h"
+
 namespace {
 
 // The decimal port, or 0 when the text is not one.
 uint16_t wire_parse_port(std::string_view text) {
-    if (text.empty() || text.size() > 5) return 0;
     uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + uint32_t(c - '0');
-    }
-    return value <= 65535 ? uint16_t(value) : 0;
+    return utils_parse_decimal(text, value) && value <= 65535 ? uint16_t(value) : 0;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // bytes' sum, so each direction walks the text once.
 #include "common/wire/scrambler.h"
 
+#include "common/base/utils.h"
+
 namespace {
 
 uint8_t wire_key_sum(const wire_scramble_key& key) {
@@ -12,6 +14,16 @@ uint8_t wire_key_sum(const wire_scramble_key& key) {
 }
 
 } // namespace
+
+bool wire_parse_key(std::string_view hex, wire_scramble_key& key) {
+    return utils_parse_hex_bytes(hex, key.data(), key.size());
+}
+
+wire_scramble_key wire_default_key() {
+    wire_scramble_key key{};
+    wire_parse_key(WIRE_DEFAULT_SCRAMBLE_KEY, key);
+    return key;
+}
 
 std::string wire_scramble(std::string_view text, const wire_scramble_key& key) {
     uint8_t sum = wire_key_sum(key);

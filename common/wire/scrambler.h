@@ -15,30 +15,9 @@ using wire_scramble_key = std::array<uint8_t, WIRE_KEY_SIZE>;
 inline constexpr const char* WIRE_DEFAULT_SCRAMBLE_KEY = "3D7A11C4529E2768B3C2";
 
 // Reads exactly 20 hex digits (either case) into `key`; false, with `key` untouched, for anything else.
-constexpr bool wire_parse_key(std::string_view hex, wire_scramble_key& key) {
-    auto nibble = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    if (hex.size() != 2 * WIRE_KEY_SIZE) return false;
-    wire_scramble_key parsed{};
-    for (int i = 0; i < WIRE_KEY_SIZE; ++i) {
-        int high = nibble(hex[size_t(2 * i)]), low = nibble(hex[size_t(2 * i + 1)]);
-        if (high < 0 || low < 0) return false;
-        parsed[size_t(i)] = uint8_t(high * 16 + low);
-    }
-    key = parsed;
-    return true;
-}
-
-constexpr wire_scramble_key wire_default_key() {
-    wire_scramble_key key{};
-    wire_parse_key(WIRE_DEFAULT_SCRAMBLE_KEY, key);
-    return key;
-}
-static_assert(wire_default_key() != wire_scramble_key{}, "the default key is 20 hex digits");
+bool wire_parse_key(std::string_view hex, wire_scramble_key& key);
+// WIRE_DEFAULT_SCRAMBLE_KEY's ten bytes.
+wire_scramble_key wire_default_key();
 
 // For each key byte in order, adds it to every byte of the text, modulo 256. The length never changes;
 // any byte may come out, zero included.
