@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,11 +26,19 @@ namespace {
 constexpr size_t RECEIVE_CHUNK = 64 * 1024;
 // A client may not take more than this per pass, so one flood does not starve the others.
 constexpr size_t RECEIVE_PER_STEP = 1024 * 1024;
+// An emptied send queue keeps up to this much reserved for the next answers.
+constexpr size_t SEND_KEEP = 256 * 1024;
 
 int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Drops the sent part of the send queue.
+void compact_sent(SessionConnection& c) {
+    c.out.erase(c.out.begin(), c.out.begin() + std::ptrdiff_t(c.out_head));
+    c.out_head = 0;
 }
 
 std::string peer_text(const sockaddr_storage& addr) {
@@ -98,7 +107,21 @@ void Transport::send(Session& session, const std::vector<uint8_t>& packet) {
         drop(session, "not reading its answers");
         return;
     }
+    // The sent part goes before the queue would pass the limit as a whole.
+    if (c.out.size() + packet.size() > SEND_QUEUE_LIMIT) compact_sent(c);
+    if (c.out.size() + packet.size() > c.out.capacity()) {
+        // Doubling as a vector does, but never past the limit.
+        size_t grown = std::max(c.out.size() + packet.size(), std::max(2 * c.out.capacity(), RECEIVE_CHUNK));
+        c.out.reserve(std::min(grown, SEND_QUEUE_LIMIT));
+    }
     c.out.insert(c.out.end(), packet.begin(), packet.end());
+}
+
+size_t Transport::send_memory() const {
+    size_t total = 0;
+    for (const auto& [fd, s] : sessions_)
+        total += s.connection.out.capacity();
+    return total;
 }
 
 void Transport::drop(Session& session, const std::string& reason) {
@@ -181,12 +204,19 @@ void Transport::flush(Session& session) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         drop(session, std::string("send failed: ") + std::strerror(errno));
         return;
     }
-    c.out.clear();
-    c.out_head = 0;
+    // A client that keeps a few answers in flight never lets the queue drain: the sent part goes once
+    // it is at least half of the queue (each byte is moved at most once on average).
+    if (c.out_head < c.out.size() && c.out_head * 2 < c.out.size()) return;
+    compact_sent(c);
+    // A drained queue keeps a small buffer; the memory of a burst goes back.
+    if (c.out.empty() && c.out.capacity() > SEND_KEEP) {
+        c.out.clear();
+        c.out.shrink_to_fit();
+    }
 }
 
 void Transport::step(int wait_ms) {

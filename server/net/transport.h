@@ -3,6 +3,10 @@
 // handler (the server's packet table), and drops clients that stay silent past the idle timeout,
 // break the framing, or leave their answers unread past the send queue limit. Driven by the Server's
 // loop (step) on one thread; the tests step it by hand.
+//
+// Memory a client can make the server hold is bounded: its send queue (sent bytes are dropped as they
+// leave, the whole queue is capped) and its receive buffer (released once a large packet is consumed;
+// large packets share one budget across all clients).
 #pragma once
 
 #include <atomic>
@@ -23,6 +27,8 @@ class Transport {
     using PacketHandler = std::function<void(Transport&, Session&, const PacketReader&)>;
 
     // A client that reads nothing while answers pile up is dropped when its queue would pass this.
+    // The queue holds only unsent bytes (plus, between compactions, less than as many sent ones), and
+    // its capacity never passes this either.
     static constexpr size_t SEND_QUEUE_LIMIT = 2 * size_t(WIRE_MAX_PACKET);
 
     Transport();
@@ -39,6 +45,8 @@ class Transport {
     void step(int wait_ms);
     uint16_t port() const { return port_; }
     size_t client_count() const { return client_count_; }
+    // Bytes reserved by the send queues of all clients (their capacity). The loop's thread only.
+    size_t send_memory() const;
     uint64_t keepalives_received() const { return keepalives_; }
     uint64_t clients_dropped() const { return dropped_; }
     void set_clock(Clock clock) { clock_ = std::move(clock); }

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,39 @@ TEST_F(TransportTest, ClientThatNeverReadsIsDroppedWhileOthersAreServed) {
     send_bytes(other, packet(PACKET_KEEPALIVE, {}));
     EXPECT_EQ(receive(other, 6), bytes(6, 0));
     EXPECT_TRUE(still_open(other));
+}
+
+TEST_F(TransportTest, ClientReadingWhatItAsksForKeepsTheQueueSmall) {
+    // The client keeps four 1 MiB answers in flight and reads everything: the queue never drains, so
+    // its sent part must go as it leaves. 64 MiB go through; the queue stays under its limit (it
+    // grew with everything sent when the sent part stayed until a full drain).
+    const bytes answer = PacketWriter(PACKET_PLAYER_INFO).size(1u << 20).finish();
+    transport.set_packet_handler([&](Transport& t, Session& s, const PacketReader&) { t.send(s, answer); });
+    int fd = connect_client(64 * 1024);
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 1; }));
+    constexpr size_t ANSWERS = 64, IN_FLIGHT = 4;
+    const size_t total = ANSWERS * answer.size();
+    size_t requested = 0, received = 0, peak = 0;
+    for (int i = 0; i < 200000 && received < total && transport.clients_dropped() == 0; ++i) {
+        while (requested < ANSWERS && requested * answer.size() < received + IN_FLIGHT * answer.size()) {
+            send_bytes(fd, packet(PACKET_PLAYER_INFO, {}));
+            ++requested;
+        }
+        transport.step(1);
+        peak = std::max(peak, transport.send_memory());
+        uint8_t buffer[65536];
+        ssize_t n;
+        while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            received += size_t(n);
+    }
+    EXPECT_EQ(received, total);
+    EXPECT_EQ(transport.clients_dropped(), 0u);
+    EXPECT_LE(peak, Transport::SEND_QUEUE_LIMIT);
+    EXPECT_LE(peak, 16 * answer.size()) << "queue memory at its peak";
+    EXPECT_TRUE(still_open(fd));
+    // Drained: the burst's memory went back.
+    EXPECT_LE(transport.send_memory(), 256u * 1024);
+    std::printf("send queue peak: %zu bytes for %zu bytes sent\n", peak, received);
 }
 
 TEST_F(TransportTest, ClientsBeyondTheLimitAreRefused) {
