@@ -35,6 +35,14 @@ int64_t steady_ms() {
         .count();
 }
 
+// A whole packet and one more read: what a receive buffer may need at most.
+constexpr size_t RECEIVE_MAX = size_t(WIRE_MAX_PACKET) + 6 + RECEIVE_CHUNK;
+
+// The part of a receive buffer's capacity that counts against the shared budget.
+size_t shared_part(size_t capacity) {
+    return capacity > Transport::RECEIVE_KEEP ? capacity - Transport::RECEIVE_KEEP : 0;
+}
+
 // Drops the sent part of the send queue.
 void compact_sent(SessionConnection& c) {
     c.out.erase(c.out.begin(), c.out.begin() + std::ptrdiff_t(c.out_head));
@@ -95,6 +103,7 @@ void Transport::stop() {
     for (auto& [fd, s] : sessions_)
         s.end_connection();
     sessions_.clear();
+    receive_shared_ = 0;
     client_count_ = 0;
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
@@ -154,16 +163,16 @@ void Transport::accept_clients() {
 
 void Transport::receive(Session& session) {
     SessionConnection& c = session.connection;
+    scratch_.resize(RECEIVE_CHUNK);
     size_t taken = 0;
     while (taken < RECEIVE_PER_STEP && c.drop_reason.empty()) {
-        size_t old = c.in.size();
-        c.in.resize(old + RECEIVE_CHUNK);
-        ssize_t n = recv(c.fd, c.in.data() + old, RECEIVE_CHUNK, 0);
-        c.in.resize(old + size_t(n > 0 ? n : 0));
+        ssize_t n = recv(c.fd, scratch_.data(), RECEIVE_CHUNK, 0);
         if (n > 0) {
             taken += size_t(n);
             c.last_heard_ms = clock_();
+            if (!store_received(session, size_t(n))) return;
             frame(session);
+            release_receive(c);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -171,6 +180,45 @@ void Transport::receive(Session& session) {
         drop(session,
              n == 0 ? "closed by the client" : std::string("receive failed: ") + std::strerror(errno));
     }
+}
+
+bool Transport::store_received(Session& session, size_t count) {
+    SessionConnection& c = session.connection;
+    size_t needed = c.in.size() + count;
+    if (needed > c.in.capacity()) {
+        // Doubling, so that a large packet is copied a few times only, but never past the packet the
+        // header announces: memory follows the bytes that arrived, not what a header claims.
+        size_t grown = std::min(std::max(2 * c.in.capacity(), RECEIVE_CHUNK), RECEIVE_MAX);
+        s_wire_frame f = wire_frame(std::span<const uint8_t>(c.in));
+        if (f.result == WIRE_FRAME_MORE && f.total) grown = std::min(grown, size_t(f.total));
+        size_t capacity = std::max(needed, grown);
+        size_t extra = shared_part(capacity) - shared_part(c.in.capacity());
+        if (receive_shared_ + extra > limits_.receive_total) {
+            drop(session, "its packet would pass the receive memory shared by all clients");
+            return false;
+        }
+        c.in.reserve(capacity);
+        receive_shared_ += extra;
+    }
+    c.in.insert(c.in.end(), scratch_.begin(), scratch_.begin() + std::ptrdiff_t(count));
+    return true;
+}
+
+void Transport::release_receive(SessionConnection& c) {
+    if (c.in.capacity() <= RECEIVE_KEEP || c.in.size() > RECEIVE_CHUNK) return;
+    // The large packet is consumed: its memory goes back, what follows it stays.
+    receive_shared_ -= shared_part(c.in.capacity());
+    std::vector<uint8_t> kept;
+    kept.reserve(RECEIVE_CHUNK);
+    kept.assign(c.in.begin(), c.in.end());
+    c.in.swap(kept);
+}
+
+size_t Transport::receive_memory() const {
+    size_t total = 0;
+    for (const auto& [fd, s] : sessions_)
+        total += s.connection.in.capacity();
+    return total;
 }
 
 void Transport::frame(Session& session) {
@@ -246,6 +294,7 @@ void Transport::step(int wait_ms) {
             continue;
         }
         log_info("game", "client " + std::to_string(c.id) + " (" + c.peer + ") dropped: " + c.drop_reason);
+        receive_shared_ -= shared_part(c.in.capacity());
         s.end_connection();
         ++dropped_;
         it = sessions_.erase(it);

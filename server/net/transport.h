@@ -21,6 +21,15 @@
 
 namespace vlm {
 
+// What one client, or all of them, may make the transport hold. Set before start (the tests change
+// them to reach the limits quickly).
+struct TransportLimits {
+    // Bytes of receive buffers past each client's own small share (RECEIVE_KEEP), summed over all
+    // clients: a client whose large packet would pass it is dropped (rather than waiting, which would
+    // let packets that are never finished hold the others up).
+    size_t receive_total = 256u * 1024 * 1024;
+};
+
 class Transport {
   public:
     using Clock = std::function<int64_t()>; // milliseconds, monotonic
@@ -30,6 +39,9 @@ class Transport {
     // The queue holds only unsent bytes (plus, between compactions, less than as many sent ones), and
     // its capacity never passes this either.
     static constexpr size_t SEND_QUEUE_LIMIT = 2 * size_t(WIRE_MAX_PACKET);
+    // Receive buffer each client keeps outside the shared budget; past it, it goes back once the large
+    // packet that needed it is consumed.
+    static constexpr size_t RECEIVE_KEEP = 128 * 1024;
 
     Transport();
     ~Transport();
@@ -47,6 +59,9 @@ class Transport {
     size_t client_count() const { return client_count_; }
     // Bytes reserved by the send queues of all clients (their capacity). The loop's thread only.
     size_t send_memory() const;
+    // Bytes reserved by the receive buffers of all clients (their capacity). The loop's thread only.
+    size_t receive_memory() const;
+    void set_limits(const TransportLimits& limits) { limits_ = limits; }
     uint64_t keepalives_received() const { return keepalives_; }
     uint64_t clients_dropped() const { return dropped_; }
     void set_clock(Clock clock) { clock_ = std::move(clock); }
@@ -60,6 +75,8 @@ class Transport {
   private:
     void accept_clients();
     void receive(Session& session);
+    bool store_received(Session& session, size_t count);
+    void release_receive(SessionConnection& c);
     void frame(Session& session);
     void flush(Session& session);
 
@@ -69,6 +86,9 @@ class Transport {
     uint32_t max_clients_ = 256;
     uint64_t next_id_ = 1;
     std::map<int, Session> sessions_; // by descriptor
+    TransportLimits limits_;
+    size_t receive_shared_ = 0;    // receive buffer bytes past RECEIVE_KEEP, all clients
+    std::vector<uint8_t> scratch_; // one recv's bytes before they join a client's buffer
     std::atomic<size_t> client_count_{0};
     std::atomic<uint64_t> keepalives_{0};
     std::atomic<uint64_t> dropped_{0};

@@ -63,6 +63,20 @@ struct TransportTest : ::testing::Test {
             transport.step(10);
         return done();
     }
+    // Writes `b` without blocking, stepping the server as it goes; false when the server ended the
+    // connection first (or the bound passed).
+    bool send_stepping(int fd, const bytes& b) {
+        size_t sent = 0;
+        for (int i = 0; i < 100000 && sent < b.size(); ++i) {
+            ssize_t n = ::send(fd, b.data() + sent, b.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                sent += size_t(n);
+            else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            transport.step(n > 0 ? 0 : 1);
+        }
+        return sent == b.size();
+    }
     static void send_bytes(int fd, const bytes& b) {
         ASSERT_EQ(write(fd, b.data(), b.size()), ssize_t(b.size()));
     }
@@ -231,6 +245,64 @@ TEST_F(TransportTest, ClientReadingWhatItAsksForKeepsTheQueueSmall) {
     // Drained: the burst's memory went back.
     EXPECT_LE(transport.send_memory(), 256u * 1024);
     std::printf("send queue peak: %zu bytes for %zu bytes sent\n", peak, received);
+}
+
+// The largest packet a client may send: 16 MiB with its header.
+bytes largest_packet() {
+    return packet(PACKET_PLAYER_INFO, bytes(WIRE_MAX_PACKET - 6, 0x5A));
+}
+
+TEST_F(TransportTest, LargePacketsGiveTheirMemoryBack) {
+    std::vector<uint32_t> lengths;
+    transport.set_packet_handler(
+        [&](Transport&, Session&, const PacketReader& p) { lengths.push_back(p.length()); });
+    const bytes large = largest_packet();
+    int fds[3] = {connect_client(), connect_client(), connect_client()};
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 3; }));
+    size_t peak = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(send_stepping(fds[i], large));
+        ASSERT_TRUE(step_until([&] {
+            peak = std::max(peak, transport.receive_memory());
+            return lengths.size() == i + 1;
+        }));
+    }
+    EXPECT_EQ(lengths, std::vector<uint32_t>(3, WIRE_MAX_PACKET));
+    EXPECT_GE(peak, size_t(WIRE_MAX_PACKET)); // each packet was held whole once
+    // Each client is back to a small buffer (they held 16 MiB each when buffers never shrank).
+    EXPECT_LE(transport.receive_memory(), 3 * Transport::RECEIVE_KEEP);
+    EXPECT_EQ(transport.clients_dropped(), 0u);
+    std::printf("receive memory: peak %zu, after three 16 MiB packets %zu bytes\n", peak,
+                transport.receive_memory());
+}
+
+TEST_F(TransportTest, LargePacketsShareOneBudget) {
+    // 24 MiB shared: one large packet fits, a second one being received at once does not.
+    constexpr size_t BUDGET = 24u << 20;
+    transport.set_limits({BUDGET});
+    size_t handled = 0;
+    transport.set_packet_handler([&](Transport&, Session&, const PacketReader&) { ++handled; });
+    const bytes large = largest_packet();
+    const bytes first_part(large.begin(), large.begin() + (12 << 20));
+    const bytes rest(large.begin() + (12 << 20), large.end());
+    int a = connect_client(), b = connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    ASSERT_TRUE(send_stepping(a, first_part));
+    ASSERT_TRUE(step_until([&] { return transport.receive_memory() >= first_part.size(); }));
+    // b's packet passes the budget while it arrives: b goes, a keeps its place.
+    send_stepping(b, first_part); // fails or not, depending on when the kernel learns of the drop
+    EXPECT_TRUE(closed_by_server(b));
+    EXPECT_EQ(transport.clients_dropped(), 1u);
+    EXPECT_LE(transport.receive_memory(), BUDGET + 2 * Transport::RECEIVE_KEEP);
+    ASSERT_TRUE(send_stepping(a, rest));
+    ASSERT_TRUE(step_until([&] { return handled == 1; }));
+    // Freed, the budget takes the next large packet.
+    int c = connect_client();
+    ASSERT_TRUE(send_stepping(c, large));
+    ASSERT_TRUE(step_until([&] { return handled == 2; }));
+    EXPECT_TRUE(still_open(a));
+    EXPECT_TRUE(still_open(c));
+    EXPECT_EQ(transport.clients_dropped(), 1u);
 }
 
 TEST_F(TransportTest, ClientsBeyondTheLimitAreRefused) {
