@@ -52,6 +52,9 @@ const s_option options[] = {
     {"--public-port", "game", "public_port"},
     {"--idle-timeout", "game", "idle_timeout"},
     {"--max-clients", "game", "max_clients"},
+    {"--max-per-address", "game", "max_per_address"},
+    {"--login-timeout", "game", "login_timeout"},
+    {"--receive-memory", "game", "receive_memory"},
     {"--scramble-key", "game", "scramble_key"},
     {"--data", "data", "folder"},
     {"--demo-account", "demo", "account"},
@@ -96,6 +99,12 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
         ok = parse_number(value, 1, 86400, c.idle_timeout);
     else if (s == "game" && k == "max_clients")
         ok = parse_number(value, 1, 100000, c.max_clients);
+    else if (s == "game" && k == "max_per_address")
+        ok = parse_number(value, 1, 100000, c.max_per_address);
+    else if (s == "game" && k == "login_timeout")
+        ok = parse_number(value, 1, 3600, c.login_timeout);
+    else if (s == "game" && k == "receive_memory") // at least one largest packet (16 MiB)
+        ok = parse_number(value, 16, 1024 * 1024, c.receive_memory);
     else if (s == "game" && k == "scramble_key")
         ok = config_parse_key(value, c.scramble_key);
     else if (s == "data" && k == "folder") {
@@ -205,6 +214,13 @@ Settings come from the built-in defaults, then the config file, then the command
                                                                      [game] public_port (0)
   --idle-timeout SECONDS drop a client silent for this long          [game] idle_timeout (90)
   --max-clients N        connections served at once                  [game] max_clients (256)
+  --max-per-address N    connections served at once from one address [game] max_per_address (8)
+  --login-timeout SECONDS
+                         drop a connection not logged in after this long
+                                                                     [game] login_timeout (30)
+  --receive-memory MIB   memory that packets being received may hold past each client's
+                         128 KiB, all clients together; a client whose packet would pass it
+                         is dropped (at least 16)                    [game] receive_memory (256)
   --scramble-key HEX     the 10-byte scrambler key as 20 hex digits; must equal the clients'
                          Velmora.ini [game] scramble_key             [game] scramble_key
   --data DIR             data folder: database velmora.db and the update tree update/
@@ -222,8 +238,8 @@ Web server:
                          patches with their signatures, the event banner); nothing outside it
 
 Game server: packets of a 16-bit id, a 32-bit payload length (little-endian) and the payload. A client
-announcing more than 16 MiB, or silent past the idle timeout, is dropped; keepalives (id 0) are
-answered with a keepalive.
+announcing more than 16 MiB, silent past the idle timeout, not logged in by the login timeout, or
+leaving 32 MiB of answers unread is dropped; keepalives (id 0) are answered with a keepalive.
 
 The log goes to stderr: one line per event, "date time LEVEL component: text". SIGINT or SIGTERM
 stops the server.

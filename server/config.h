@@ -17,6 +17,9 @@ struct ServerConfig {
     uint16_t public_port = 0;              // game port named in /infos.vlm; 0: the listening port
     uint32_t idle_timeout = 90;            // seconds of silence before a client is dropped
     uint32_t max_clients = 256;
+    uint32_t max_per_address = 8;  // connections at once from one address
+    uint32_t login_timeout = 30;   // seconds a connection may stay without logging in
+    uint32_t receive_memory = 256; // MiB that large packets being received may hold, all clients
     std::array<uint8_t, 10> scramble_key{};
     std::string data_dir = "data";
     std::string demo_account;

@@ -33,6 +33,11 @@ bool Server::start(std::string& error) {
     transport_.set_packet_handler([this](Transport& transport, Session& session, const PacketReader& packet) {
         packets_.dispatch(transport, session, packet);
     });
+    TransportLimits limits;
+    limits.receive_total = size_t(config_.receive_memory) << 20;
+    limits.per_address = config_.max_per_address;
+    limits.login_timeout_s = config_.login_timeout;
+    transport_.set_limits(limits);
     if (!transport_.start(config_.game_host, config_.game_port, config_.idle_timeout, config_.max_clients,
                           error))
         return false;

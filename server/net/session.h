@@ -16,7 +16,9 @@ namespace vlm {
 struct SessionConnection {
     uint64_t id = 0; // 1, 2, ... in order of arrival, for the log
     int fd = -1;
-    std::string peer; // "address:port", for the log
+    std::string peer;    // "address:port", for the log
+    std::string address; // the peer's address alone, for the limit per address
+    int64_t connected_ms = 0;
     std::vector<uint8_t> in;
     std::vector<uint8_t> out; // queued answers; out_head bytes of it are sent already
     size_t out_head = 0;
@@ -26,9 +28,12 @@ struct SessionConnection {
     void clear();
 };
 
-// The player behind the connection once logged in. Nothing is kept yet: the login area adds the
-// account id, the rights and the chosen character here.
+// The player behind the connection once logged in. The login area adds the account id, the rights
+// and the chosen character here.
 struct SessionAccount {
+    // Set by the login handler when a login succeeds. Until then the transport drops the session at
+    // the login deadline, so connections that never log in cannot hold the slots.
+    bool logged_in = false;
     void clear() { *this = SessionAccount{}; }
 };
 

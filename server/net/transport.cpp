@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "log.h"
 
@@ -49,11 +50,12 @@ void compact_sent(SessionConnection& c) {
     c.out_head = 0;
 }
 
-std::string peer_text(const sockaddr_storage& addr) {
+// The peer's numeric address and port.
+std::pair<std::string, std::string> peer_text(const sockaddr_storage& addr) {
     char host[NI_MAXHOST] = "?", service[NI_MAXSERV] = "?";
     getnameinfo(reinterpret_cast<const sockaddr*>(&addr), sizeof addr, host, sizeof host, service,
                 sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
-    return std::string(host) + ":" + service;
+    return {host, service};
 }
 
 } // namespace
@@ -143,9 +145,19 @@ void Transport::accept_clients() {
         socklen_t len = sizeof addr;
         int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
-        std::string peer = peer_text(addr);
+        auto [address, service] = peer_text(addr);
+        std::string peer = address + ":" + service;
         if (sessions_.size() >= max_clients_) {
             log_warning("game", "refused " + peer + ": " + std::to_string(max_clients_) + " clients already");
+            close(fd);
+            continue;
+        }
+        size_t same = 0;
+        for (const auto& [other_fd, s] : sessions_)
+            same += s.connection.address == address;
+        if (same >= limits_.per_address) {
+            log_warning("game", "refused " + peer + ": " + std::to_string(same) + " connections from " +
+                                    address + " already");
             close(fd);
             continue;
         }
@@ -155,7 +167,8 @@ void Transport::accept_clients() {
         c.id = next_id_++;
         c.fd = fd;
         c.peer = peer;
-        c.last_heard_ms = clock_();
+        c.address = address;
+        c.connected_ms = c.last_heard_ms = clock_();
         client_count_ = sessions_.size();
         log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
     }
@@ -289,6 +302,9 @@ void Transport::step(int wait_ms) {
         if (c.drop_reason.empty()) flush(s);
         if (c.drop_reason.empty() && now - c.last_heard_ms > int64_t(idle_timeout_ms_))
             drop(s, "silent for " + std::to_string((now - c.last_heard_ms) / 1000) + " s");
+        if (c.drop_reason.empty() && !s.account.logged_in &&
+            now - c.connected_ms > int64_t(limits_.login_timeout_s) * 1000)
+            drop(s, "not logged in within " + std::to_string(limits_.login_timeout_s) + " s");
         if (c.drop_reason.empty()) {
             ++it;
             continue;

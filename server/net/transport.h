@@ -1,8 +1,9 @@
 // The game server's transport: TCP on one poll() loop. Accepts many clients, frames their packets
 // (wire_frame, common/wire/frame.h), answers keepalives, hands every other packet to the packet
 // handler (the server's packet table), and drops clients that stay silent past the idle timeout,
-// break the framing, or leave their answers unread past the send queue limit. Driven by the Server's
-// loop (step) on one thread; the tests step it by hand.
+// do not log in by the login deadline, break the framing, or leave their answers unread past the
+// send queue limit. Connections past the client limit, or past the limit per address, are refused. Driven by
+// the Server's loop (step) on one thread; the tests step it by hand.
 //
 // Memory a client can make the server hold is bounded: its send queue (sent bytes are dropped as they
 // leave, the whole queue is capped) and its receive buffer (released once a large packet is consumed;
@@ -28,6 +29,10 @@ struct TransportLimits {
     // clients: a client whose large packet would pass it is dropped (rather than waiting, which would
     // let packets that are never finished hold the others up).
     size_t receive_total = 256u * 1024 * 1024;
+    // Connections at once from one address, so that one host cannot take every slot.
+    uint32_t per_address = 8;
+    // Seconds a connection may stay without logging in (SessionAccount::logged_in).
+    uint32_t login_timeout_s = 30;
 };
 
 class Transport {

@@ -70,6 +70,9 @@ TEST_F(ConfigFileTest, RefusalsNameTheLine) {
         {"[game]\nport=70000\n", "2: bad value for [game] port"},
         {"[game]\nport=+80\n", "2: bad value for [game] port"},
         {"[game]\nidle_timeout=0\n", "2: bad value for [game] idle_timeout"},
+        {"[game]\nmax_per_address=0\n", "2: bad value for [game] max_per_address"},
+        {"[game]\nlogin_timeout=0\n", "2: bad value for [game] login_timeout"},
+        {"[game]\nreceive_memory=15\n", "2: bad value for [game] receive_memory"},
         {"[demo]\npassword=zq\n", "2: bad value for [demo] password"},
         {"# comment\n\n[game]\nscramble_key = 00112233445566778899aabb\n",
          "4: bad value for [game] scramble_key"},
@@ -85,4 +88,19 @@ TEST_F(ConfigFileTest, RefusalsNameTheLine) {
     std::string error;
     EXPECT_FALSE(config_load_file(dir.string(), config, error)); // a folder is no config file
     EXPECT_EQ(error, "cannot read " + dir.string());
+}
+
+TEST_F(ConfigFileTest, ClientLimits) {
+    ServerConfig defaults;
+    EXPECT_EQ(defaults.max_per_address, 8u);
+    EXPECT_EQ(defaults.login_timeout, 30u);
+    EXPECT_EQ(defaults.receive_memory, 256u);
+    ServerConfig config;
+    std::string error;
+    ASSERT_TRUE(config_load_file(write("[game]\nmax_per_address=2\nlogin_timeout=5\nreceive_memory=16\n"),
+                                 config, error))
+        << error;
+    EXPECT_EQ(config.max_per_address, 2u);
+    EXPECT_EQ(config.login_timeout, 5u);
+    EXPECT_EQ(config.receive_memory, 16u);
 }

@@ -46,9 +46,16 @@ struct TransportTest : ::testing::Test {
     }
     // A client on loopback; `receive_buffer` (bytes) fixes its kernel receive buffer, which otherwise
     // grows with what piles up in it.
-    int connect_client(int receive_buffer = 0) {
+    // `from` picks the client's own loopback address (127.0.0.0/8 all loops back).
+    int connect_client(int receive_buffer = 0, const char* from = nullptr) {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         if (receive_buffer) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+        if (from) {
+            sockaddr_in local = {};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        }
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(transport.port());
@@ -312,6 +319,49 @@ TEST_F(TransportTest, ClientsBeyondTheLimitAreRefused) {
     int extra = connect_client();
     EXPECT_TRUE(closed_by_server(extra));
     EXPECT_EQ(transport.client_count(), 3u);
+}
+
+TEST_F(TransportTest, OneAddressCannotTakeEverySlot) {
+    TransportLimits limits;
+    limits.per_address = 2;
+    transport.set_limits(limits);
+    connect_client(0, "127.0.0.1");
+    connect_client(0, "127.0.0.1");
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    int third = connect_client(0, "127.0.0.1");
+    EXPECT_TRUE(closed_by_server(third));
+    // The last slot is still there for another host.
+    int other = connect_client(0, "127.0.0.2");
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 3; }));
+    EXPECT_TRUE(still_open(other));
+}
+
+TEST_F(TransportTest, ConnectionsThatNeverLogInAreDroppedAtTheDeadline) {
+    TransportLimits limits;
+    limits.login_timeout_s = 30;
+    transport.set_limits(limits);
+    // A player packet stands for a successful login here.
+    transport.set_packet_handler(
+        [](Transport&, Session& s, const PacketReader&) { s.account.logged_in = true; });
+    int idle = connect_client(), player = connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    send_bytes(player, packet(PACKET_PLAYER_INFO, {}));
+    // Both keep the connection alive (idle timeout 10 s); only the player logged in.
+    for (int64_t t : {9000, 18000, 27000, 30000}) {
+        now = t;
+        for (int fd : {idle, player}) {
+            send_bytes(fd, packet(PACKET_KEEPALIVE, {}));
+            ASSERT_EQ(receive(fd, 6), bytes(6, 0)) << "at " << t << " ms";
+        }
+    }
+    EXPECT_TRUE(still_open(idle)); // 30 s: not past the deadline yet
+    now = 30001;
+    EXPECT_TRUE(closed_by_server(idle));
+    EXPECT_EQ(transport.clients_dropped(), 1u);
+    now = 39000;
+    send_bytes(player, packet(PACKET_KEEPALIVE, {}));
+    EXPECT_EQ(receive(player, 6), bytes(6, 0));
+    EXPECT_TRUE(still_open(player));
 }
 
 } // namespace
