@@ -63,6 +63,13 @@ WebServer::~WebServer() {
 bool WebServer::start(const std::string& host, uint16_t port, const std::string& update_dir,
                       const std::string& infos, std::string& error) {
     httplib::Server& http = impl_->http;
+    size_t workers = limits_.workers;
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    http.set_payload_max_length(limits_.max_body);
+    http.set_read_timeout(time_t(limits_.read_timeout_s), 0);
+    http.set_write_timeout(time_t(limits_.write_timeout_s), 0);
+    http.set_keep_alive_timeout(time_t(limits_.keep_alive_s));
+    http.set_keep_alive_max_count(limits_.keep_alive_requests);
     http.Get("/infos.vlm", [infos](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
         res.set_content(infos, "application/octet-stream");

@@ -4,7 +4,13 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <filesystem>
@@ -230,8 +236,93 @@ TEST(ServerProgram, HelpExplainsTheOptions) {
         out.append(buffer, n);
     EXPECT_EQ(pclose(p), 0);
     for (const char* option : {"--config", "--http-port", "--game-port", "--data", "--demo-account",
-                               "--demo-password", "--idle-timeout", "/infos.vlm", "/update/"})
+                               "--demo-password", "--idle-timeout", "--max-per-address", "--login-timeout",
+                               "--receive-memory", "/infos.vlm", "/update/"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
+}
+
+// A web server on loopback over a small update tree, with `limits`.
+struct WebFixture {
+    TempDir dir;
+    WebServer web;
+    std::vector<int> sockets;
+    explicit WebFixture(const WebLimits& limits) {
+        dir.write("update/data/data.php", "launch");
+        web.set_limits(limits);
+        std::string error;
+        EXPECT_TRUE(web.start("127.0.0.1", 0, (dir.path / "update").string(), "infos", error)) << error;
+    }
+    ~WebFixture() {
+        for (int fd : sockets)
+            close(fd);
+        web.stop();
+    }
+    // A connection that sends the start of a request and then nothing.
+    int stalled() {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(web.port());
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const char start[] = "GET /infos.vlm HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        EXPECT_EQ(write(fd, start, sizeof start - 1), ssize_t(sizeof start - 1));
+        sockets.push_back(fd);
+        return fd;
+    }
+};
+
+TEST(ServerWeb, BodiesPastTheLimitAreRefused) {
+    WebFixture f{WebLimits{}};
+    httplib::Client http("127.0.0.1", f.web.port());
+    http.set_read_timeout(30, 0);
+    const std::string body(1 << 20, 'x'); // 16 times the limit
+    for (const char* path : {"/missing", "/infos.vlm", "/update/data/data.php"}) {
+        auto r = http.Post(path, body, "application/octet-stream");
+        ASSERT_TRUE(r) << path;
+        EXPECT_EQ(r->status, 413) << path;
+    }
+    auto small = http.Post("/missing", "x", "text/plain");
+    ASSERT_TRUE(small);
+    EXPECT_NE(small->status, 413);
+}
+
+TEST(ServerWeb, StalledRequestsLeaveWorkersForOthers) {
+    // Eight connections that stop in the middle of their headers: /infos.vlm is still answered at
+    // once (they took every worker when there were eight).
+    WebFixture f{WebLimits{}};
+    for (int i = 0; i < 8; ++i)
+        f.stalled();
+    httplib::Client http("127.0.0.1", f.web.port());
+    http.set_read_timeout(3, 0); // a bound: the default read timeout is 5 s
+    auto r = http.Get("/infos.vlm");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, "infos");
+}
+
+TEST(ServerWeb, StalledRequestsAreClosedAfterTheReadTimeout) {
+    WebLimits limits;
+    limits.read_timeout_s = 1;
+    limits.keep_alive_s = 1; // the stalled get a 400, then the connection waits this long
+    limits.workers = 2;
+    WebFixture f(limits);
+    int fds[3] = {f.stalled(), f.stalled(), f.stalled()}; // one more than the workers
+    for (int fd : fds) {
+        bool closed = false;
+        for (int i = 0; i < 300 && !closed; ++i) { // up to 30 s
+            pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char b[512];
+            ssize_t n = recv(fd, b, sizeof b, 0);
+            closed = n == 0 || (n < 0 && errno == ECONNRESET);
+        }
+        EXPECT_TRUE(closed);
+    }
+    httplib::Client http("127.0.0.1", f.web.port());
+    auto r = http.Get("/infos.vlm");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
 }
 
 } // namespace
