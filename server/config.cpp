@@ -46,6 +46,8 @@ struct s_option {
 const s_option options[] = {
     {"--http-host", "http", "host"},
     {"--http-port", "http", "port"},
+    {"--http-workers", "http", "workers"},
+    {"--http-read-timeout", "http", "read_timeout"},
     {"--game-host", "game", "host"},
     {"--game-port", "game", "port"},
     {"--public-host", "game", "public_host"},
@@ -87,6 +89,10 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
         c.http_host = value;
     else if (s == "http" && k == "port")
         ok = port(c.http_port);
+    else if (s == "http" && k == "workers")
+        ok = parse_number(value, 1, 4096, c.http_workers);
+    else if (s == "http" && k == "read_timeout")
+        ok = parse_number(value, 1, 600, c.http_read_timeout);
     else if (s == "game" && k == "host")
         c.game_host = value;
     else if (s == "game" && k == "port")
@@ -207,6 +213,11 @@ Settings come from the built-in defaults, then the config file, then the command
                          relative paths inside it are taken from its folder
   --http-host HOST       address the web server listens on          [http] host    (127.0.0.1)
   --http-port PORT       web server port, 0 for any free port        [http] port    (8780)
+  --http-workers N       web connections served at once; the others wait
+                                                                     [http] workers (64)
+  --http-read-timeout SECONDS
+                         drop a web request whose bytes stop coming for this long
+                                                                     [http] read_timeout (5)
   --game-host HOST       address the game server listens on         [game] host    (127.0.0.1)
   --game-port PORT       game server port, 0 for any free port       [game] port    (8781)
   --public-host HOST     game host written into /infos.vlm           [game] public_host (127.0.0.1)
@@ -232,7 +243,8 @@ Settings come from the built-in defaults, then the config file, then the command
   --log-file FILE        also append the log to FILE                 [log] file
   --help                 this text
 
-Web server:
+Web server (request bodies past 64 KiB are refused with 413; an answer the client does not take
+for 10 s is dropped; idle kept-alive connections close after 5 s or 32 requests):
   GET /infos.vlm         "VLM 0.1", then the public game host and port, scrambled
   GET /update/...        the files of <data>/update/ as they lie (data/data.php, the patch list,
                          patches with their signatures, the event banner); nothing outside it

@@ -11,6 +11,8 @@ namespace vlm {
 struct ServerConfig {
     std::string http_host = "127.0.0.1";
     uint16_t http_port = 8780;
+    uint32_t http_workers = 64;          // web connections served at once
+    uint32_t http_read_timeout = 5;      // seconds before a web request whose bytes stop coming is dropped
     std::string game_host = "127.0.0.1"; // address the game port listens on
     uint16_t game_port = 8781;
     std::string public_host = "127.0.0.1"; // game host named in /infos.vlm

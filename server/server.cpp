@@ -48,6 +48,10 @@ bool Server::start(std::string& error) {
                 "choose another key (the clients' must match)";
         return false;
     }
+    WebLimits web_limits;
+    web_limits.workers = config_.http_workers;
+    web_limits.read_timeout_s = config_.http_read_timeout;
+    web_.set_limits(web_limits);
     if (!web_.start(config_.http_host, config_.http_port, (data / "update").string(), infos, error))
         return false;
     log_info("server", "data folder " + fs::absolute(data).lexically_normal().string() +

@@ -71,6 +71,8 @@ TEST_F(ConfigFileTest, RefusalsNameTheLine) {
         {"[game]\nport=+80\n", "2: bad value for [game] port"},
         {"[game]\nidle_timeout=0\n", "2: bad value for [game] idle_timeout"},
         {"[game]\nmax_per_address=0\n", "2: bad value for [game] max_per_address"},
+        {"[http]\nworkers=0\n", "2: bad value for [http] workers"},
+        {"[http]\nread_timeout=0\n", "2: bad value for [http] read_timeout"},
         {"[game]\nlogin_timeout=0\n", "2: bad value for [game] login_timeout"},
         {"[game]\nreceive_memory=15\n", "2: bad value for [game] receive_memory"},
         {"[demo]\npassword=zq\n", "2: bad value for [demo] password"},
@@ -95,12 +97,16 @@ TEST_F(ConfigFileTest, ClientLimits) {
     EXPECT_EQ(defaults.max_per_address, 8u);
     EXPECT_EQ(defaults.login_timeout, 30u);
     EXPECT_EQ(defaults.receive_memory, 256u);
+    EXPECT_EQ(defaults.http_workers, 64u);
+    EXPECT_EQ(defaults.http_read_timeout, 5u);
     ServerConfig config;
     std::string error;
-    ASSERT_TRUE(config_load_file(write("[game]\nmax_per_address=2\nlogin_timeout=5\nreceive_memory=16\n"),
-                                 config, error))
-        << error;
+    const char* text = "[game]\nmax_per_address=2\nlogin_timeout=5\nreceive_memory=16\n"
+                       "[http]\nworkers=3\nread_timeout=2\n";
+    ASSERT_TRUE(config_load_file(write(text), config, error)) << error;
     EXPECT_EQ(config.max_per_address, 2u);
     EXPECT_EQ(config.login_timeout, 5u);
     EXPECT_EQ(config.receive_memory, 16u);
+    EXPECT_EQ(config.http_workers, 3u);
+    EXPECT_EQ(config.http_read_timeout, 2u);
 }

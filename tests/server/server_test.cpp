@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +227,52 @@ TEST(ServerWhole, PublishesItsAddressAndTheUpdateTree) {
     EXPECT_EQ(log.find("pa55word"), std::string::npos);
 }
 
+// Waits (bounded) for the server to close `fd`.
+bool closed_by_peer(int fd) {
+    for (int i = 0; i < 300; ++i) { // up to 30 s
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char b[512];
+        ssize_t n = recv(fd, b, sizeof b, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+    }
+    return false;
+}
+
+int connect_loopback(uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+}
+
+TEST(ServerWhole, TakesItsClientLimitsFromTheConfig) {
+    TempDir dir;
+    ServerConfig c;
+    c.http_port = 0;
+    c.game_port = 0;
+    c.data_dir = (dir.path / "data").string();
+    c.max_per_address = 1;
+    Server server(c);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    std::atomic<bool> stop{false};
+    std::thread loop([&] { server.run(stop); });
+    int first = connect_loopback(server.game_port());
+    int second = connect_loopback(server.game_port());
+    EXPECT_TRUE(closed_by_peer(second)); // accepted in order: the first holds the address's one place
+    pollfd p = {first, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 0); // still open
+    stop = true;
+    loop.join();
+    server.shutdown();
+    close(first);
+    close(second);
+}
+
 TEST(ServerProgram, HelpExplainsTheOptions) {
     FILE* p = popen(VLM_SERVER_PROGRAM " --help", "r");
     ASSERT_NE(p, nullptr);
@@ -235,9 +282,10 @@ TEST(ServerProgram, HelpExplainsTheOptions) {
     while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
         out.append(buffer, n);
     EXPECT_EQ(pclose(p), 0);
-    for (const char* option : {"--config", "--http-port", "--game-port", "--data", "--demo-account",
-                               "--demo-password", "--idle-timeout", "--max-per-address", "--login-timeout",
-                               "--receive-memory", "/infos.vlm", "/update/"})
+    for (const char* option :
+         {"--config", "--http-port", "--game-port", "--data", "--demo-account", "--demo-password",
+          "--idle-timeout", "--max-per-address", "--login-timeout", "--receive-memory", "--http-workers",
+          "--http-read-timeout", "/infos.vlm", "/update/"})
         EXPECT_NE(out.find(option), std::string::npos) << option;
 }
 
