@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 struct WebServer::Impl {
     httplib::Server http;
     std::thread thread;
+    std::atomic<bool> finished{false}; // the serving thread has returned
 };
 
 namespace {
@@ -110,7 +113,14 @@ bool WebServer::start(const std::string& host, uint16_t port, const std::string&
         return false;
     }
     port_ = uint16_t(bound);
-    impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+    impl_->thread = std::thread([this] {
+        impl_->http.listen_after_bind();
+        impl_->finished = true;
+    });
+    // cpp-httplib's stop() does nothing until the serving loop has begun: a stop right after start
+    // would leave the thread serving forever. Wait for the loop (or for its end on failure).
+    while (!impl_->http.is_running() && !impl_->finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     log_info("http", "listening on " + host + ":" + std::to_string(port_));
     return true;
 }
