@@ -50,6 +50,8 @@ enum : int {
 QFont frm_font(int pixels, bool bold = false, bool italic = false);
 // Windows-1252 text to a QString, CR LF as line breaks.
 QString frm_text(const std::string& cp1252);
+// A link from the update server may be opened: an http or https address with a host.
+bool frm_web_link(const std::string& url);
 // The error hook the updater installs: a modal QMessageBox owned by the main window.
 void frm_error_hook(const std::string& caption, const std::string& text);
 

@@ -41,6 +41,12 @@ QFont frm_font(int pixels, bool bold, bool italic) {
     return font;
 }
 
+bool frm_web_link(const std::string& url) {
+    const QUrl link(QString::fromStdString(cp1252_to_utf8(url)), QUrl::StrictMode);
+    const QString scheme = link.scheme().toLower();
+    return link.isValid() && (scheme == "http" || scheme == "https") && !link.host().isEmpty();
+}
+
 QString frm_text(const std::string& cp1252) {
     QString text = QString::fromStdString(cp1252_to_utf8(cp1252));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -188,6 +194,10 @@ TFRM_Main::TFRM_Main(const s_frm_main_config& config) : config_(config) {
     IMG_Progresscur->setScaledContents(true);
     TXT_ProgressInfo = new c_frm_label(this, 40, 428, 281, 18, frm_font(13), Qt::white);
     TXT_ProgressPercent = new c_frm_label(this, 320, 428, 169, 18, frm_font(13), Qt::white, right);
+    // The news come from the update server: shown as they are written, never as rich text.
+    for (c_frm_label* label : {TXT_News1Title, TXT_News1Date, TXT_News1Content, TXT_News2Title, TXT_News2Date,
+                               TXT_News2Content, BTN_Event, TXT_ProgressInfo, TXT_ProgressPercent})
+        label->setTextFormat(Qt::PlainText);
     for (c_frm_label* title : {TXT_News1Title, TXT_News2Title}) {
         title->setCursor(Qt::PointingHandCursor);
         title->hover_colour = NEWS_TEXT_COLOUR;
@@ -213,9 +223,14 @@ TFRM_Main::TFRM_Main(const s_frm_main_config& config) : config_(config) {
         if (options_form_) options_form_->exec();
     };
     BTN_Website->on_click = [this] { open_url(config_.web_site); };
-    BTN_Event->on_click = [this] { open_url(webdata_.event_link); };
-    TXT_News1Title->on_click = [this] { open_url(webdata_.news1_link); };
-    TXT_News2Title->on_click = [this] { open_url(webdata_.news2_link); };
+    // The update server's links open only as web pages: a file: or script address is never handed to
+    // the desktop.
+    const auto open_web_link = [this](const std::string& url) {
+        if (frm_web_link(url)) open_url(url);
+    };
+    BTN_Event->on_click = [this, open_web_link] { open_web_link(webdata_.event_link); };
+    TXT_News1Title->on_click = [this, open_web_link] { open_web_link(webdata_.news1_link); };
+    TXT_News2Title->on_click = [this, open_web_link] { open_web_link(webdata_.news2_link); };
     BTN_Play->on_click = [this] { play(); };
 
     Timer.setInterval(1);
@@ -372,13 +387,17 @@ void TFRM_Main::update_sequence() {
         show_info("Aucune mise \xE0 jour disponible.");
     } else {
         update_download_patchs(progress);
-        if (!update_install_patchs(progress)) {
+        // The patches before a failed one stay installed: their merges are repacked and the version
+        // moves up to the last of them.
+        const bool installed = update_install_patchs(progress);
+        if (update_merges_done()) update_repack(progress);
+        update_store_version();
+        if (!installed) {
             progress_.percent.clear();
             TXT_ProgressPercent->clear();
-            show_info("Une erreur est survenue lors de l'installation.");
+            show_info(update_failure().empty() ? "Une erreur est survenue lors de l'installation."
+                                               : update_failure());
         } else {
-            if (update_merges_done()) update_repack(progress);
-            update_store_version();
             progress_.percent.clear();
             progress_.bar_width = PROGRESS_BAR_WIDTH;
             progress_.info = "Mise \xE0 jour effectu\xE9"

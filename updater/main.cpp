@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     settings_load(app_dir + "Velmora.ini");
     options_path = app_dir + "Options.vlm";
     s_frm_main_config config;
-    config.update = {app_dir, settings_update_server(), settings_patch_public_key(), settings_archive_key()};
+    config.update = {app_dir, settings_update_server(), settings_patch_public_key(), settings_archive_key(),
+                     s_update_limits{}};
     config.web_site = settings_web_site();
     config.launch_token = settings_launch_token();
 

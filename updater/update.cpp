@@ -12,11 +12,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sodium.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +28,9 @@ struct s_update_state {
     uint8_t public_key[32] = {};
     bool has_key = false;
     std::vector<s_patch> patchs;
-    int32_t installed_version = 0;
+    int32_t installed_version = 0; // the last patch installed
+    int32_t stored_version = 0;    // as read from or last written to Updater.ini
+    std::string failure;           // status text for the patch the installation stopped at
     std::vector<std::string> repack_list;
     // The packager's repack callbacks are plain functions: they report through these.
     const update_progress* repack_progress = nullptr;
@@ -95,9 +97,10 @@ void update_repack_step(int32_t, int32_t position) {
     if (update.repack_progress && *update.repack_progress) (*update.repack_progress)(update.repack_report);
 }
 
-// Carries out one script line of the open patch. A line that cannot be carried out is skipped; only a
-// refused path is worth a log line, since it means a patch was built wrongly or tampered with.
-void update_run_line(packager_handle& patch, std::string_view raw) {
+// Carries out one script line of the open patch. A malformed line, a refused path or an entry the patch
+// lacks is skipped (only a refused path is worth a log line: the patch was built wrongly or tampered
+// with). False when an entry could not be written or merged: the patch is then not installed.
+bool update_run_line(packager_handle& patch, std::string_view raw) {
     std::vector<std::string> fields;
     const std::string line = utils_trim(raw);
     size_t start = 0;
@@ -107,47 +110,71 @@ void update_run_line(packager_handle& patch, std::string_view raw) {
         fields.push_back(utils_trim(std::string_view(line).substr(start, end - start)));
         start = end + 1;
     }
-    if (fields.size() < 2) return;
+    if (fields.size() < 2) return true;
     const std::string& action = fields[0];
     const bool needs_entry = action == "REP" || action == "ADD";
-    if (!needs_entry && action != "DEL") return;
-    if (needs_entry && fields.size() < 3) return;
+    if (!needs_entry && action != "DEL") return true;
+    if (needs_entry && fields.size() < 3) return true;
     const std::string& target = needs_entry ? fields[2] : fields[1];
     if (!update_path_safe(target)) {
         update_log("refused script path \"" + target + "\" (absolute or outside the game folder)");
-        return;
+        return true;
     }
     const std::string path = update_game_path(target);
     if (action == "DEL") {
         ::unlink(path.c_str());
-        return;
+        return true;
     }
     const int32_t index = packager_find(&patch, fields[1].c_str());
-    if (index < 0) return;
+    if (index < 0) return true;
     if (action == "REP" || !utils_file_exists(path)) {
         update_make_parent(path);
-        packager_get_to_drive(&patch, index, path.c_str());
-        return;
+        const int32_t result = packager_get_to_drive(&patch, index, path.c_str());
+        if (result != PACKAGER_SUCCESS)
+            update_log("writing " + target + " failed: " + packager_result_text(result));
+        return result == PACKAGER_SUCCESS;
     }
     // ADD into an existing archive: the entry is itself a package, merged in place.
     std::string work = fields[1];
     std::replace(work.begin(), work.end(), '\\', '/');
     work = work.substr(work.rfind('/') + 1);
-    if (work.empty() || work == "." || work == "..") return;
+    if (work.empty() || work == "." || work == "..") return true;
     const std::string work_path = update_cache_dir() + cp1252_to_utf8(work);
-    if (packager_get_to_drive(&patch, index, work_path.c_str()) == PACKAGER_SUCCESS) {
+    int32_t result = packager_get_to_drive(&patch, index, work_path.c_str());
+    if (result == PACKAGER_SUCCESS) {
         packager_handle package{};
-        if (packager_open(&package, work_path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE) ==
-            PACKAGER_SUCCESS) {
-            const int32_t merged = packager_merge_pack(&package, path.c_str(), update.config.archive_key, 0);
-            if (merged == PACKAGER_SUCCESS)
-                update.repack_list.push_back(path);
-            else
-                update_log("merge into " + target + " failed: " + packager_result_text(merged));
+        result = packager_open(&package, work_path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE);
+        if (result == PACKAGER_SUCCESS) {
+            result = packager_merge_pack(&package, path.c_str(), update.config.archive_key, 0);
+            if (result == PACKAGER_SUCCESS) update.repack_list.push_back(path);
             packager_close(&package);
         }
     }
+    if (result != PACKAGER_SUCCESS)
+        update_log("merge into " + target + " failed: " + packager_result_text(result));
     ::unlink(work_path.c_str());
+    return result == PACKAGER_SUCCESS;
+}
+
+// Removes the files of patches that were not installed: a later run downloads them afresh.
+void update_drop_patch_files() {
+    for (const s_patch& patch : update.patchs) {
+        if (patch.number <= update.installed_version) continue;
+        const std::string path = update_cache_dir() + patch.file;
+        utils_delete_file(path);
+        utils_delete_file(path + ".sig");
+    }
+}
+
+// Temporary files of downloads cut short by the end of a process ("." + name + ".tmp" + pid...).
+void update_drop_partial_files() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(update_cache_dir(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 1 && name[0] == '.' && name.find(".tmp") != std::string::npos &&
+            entry.is_regular_file(ec))
+            utils_delete_file(entry.path().string());
+    }
 }
 
 } // namespace
@@ -162,24 +189,51 @@ bool update_decode_key(std::string_view hex, uint8_t out[32]) {
     return sodium_hex2bin(out, 32, hex.data(), hex.size(), nullptr, &length, nullptr) == 0 && length == 32;
 }
 
-bool update_verify_file(const std::string& path, std::string_view signature, const uint8_t public_key[32]) {
-    if (signature.size() != crypto_sign_BYTES || sodium_init() < 0) return false;
+namespace {
+
+// Feeds the signed message of patch `number` at `path` into `state`; false when the file cannot be read.
+bool update_hash_patch(crypto_sign_state& state, const std::string& path, int32_t number) {
+    if (sodium_init() < 0 || crypto_sign_init(&state) != 0) return false;
+    const uint32_t n = uint32_t(number);
+    const unsigned char number_bytes[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(UPDATE_SIGNATURE_CONTEXT),
+                       sizeof UPDATE_SIGNATURE_CONTEXT);
+    crypto_sign_update(&state, number_bytes, sizeof number_bytes);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const size_t size = size_t(st.st_size);
-        // Ed25519 signs the whole message at once; mapping avoids a copy of a large patch.
-        void* bytes = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-        if (size == 0 || bytes != MAP_FAILED) {
-            ok = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                             static_cast<const unsigned char*>(bytes), size, public_key) == 0;
-            if (size > 0) ::munmap(bytes, size);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::vector<unsigned char> buffer(1 << 20);
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
         }
+        crypto_sign_update(&state, buffer.data(), size_t(got));
     }
     ::close(fd);
     return ok;
+}
+
+} // namespace
+
+bool update_sign_file(const std::string& path, int32_t number, const uint8_t secret_key[64],
+                      uint8_t signature[64]) {
+    crypto_sign_state state;
+    return update_hash_patch(state, path, number) &&
+           crypto_sign_final_create(&state, signature, nullptr, secret_key) == 0;
+}
+
+bool update_verify_file(const std::string& path, int32_t number, std::string_view signature,
+                        const uint8_t public_key[32]) {
+    if (signature.size() != crypto_sign_BYTES) return false;
+    crypto_sign_state state;
+    if (!update_hash_patch(state, path, number)) return false;
+    unsigned char bytes[crypto_sign_BYTES];
+    std::copy(signature.begin(), signature.end(), bytes);
+    return crypto_sign_final_verify(&state, bytes, public_key) == 0;
 }
 
 bool update_path_safe(std::string_view path) {
@@ -240,12 +294,14 @@ std::vector<s_patch> update_parse_patchs(std::string_view text) {
         s_patch patch{n, utils_trim(std::string_view(line).substr(eq + 1, UPDATE_FIELD_MAX)),
                       std::to_string(n) + ".zpk"};
         if (patch.url.empty()) continue;
-        const bool seen =
-            std::any_of(patchs.begin(), patchs.end(), [&](const s_patch& p) { return p.number == n; });
-        if (!seen) patchs.push_back(std::move(patch));
+        patchs.push_back(std::move(patch));
     }
+    // Sorting first makes repeats neighbours; the stable sort keeps the first of each number in front.
     std::stable_sort(patchs.begin(), patchs.end(),
                      [](const s_patch& a, const s_patch& b) { return a.number < b.number; });
+    patchs.erase(std::unique(patchs.begin(), patchs.end(),
+                             [](const s_patch& a, const s_patch& b) { return a.number == b.number; }),
+                 patchs.end());
     return patchs;
 }
 
@@ -275,7 +331,13 @@ int32_t update_installed_version() {
 void update_use_patchs(std::vector<s_patch> patchs, int32_t installed_version) {
     update.patchs = std::move(patchs);
     update.installed_version = installed_version;
+    update.stored_version = installed_version;
+    update.failure.clear();
     update.repack_list.clear();
+}
+
+const std::string& update_failure() {
+    return update.failure;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -290,6 +352,7 @@ void update_open(const s_update_config& config) {
         update.config.server.pop_back();
     std::error_code ec;
     std::filesystem::create_directories(update_cache_dir(), ec);
+    update_drop_partial_files();
     update.has_key = sodium_init() >= 0 && update_decode_key(config.public_key, update.public_key);
     if (!update.has_key)
         update_log("no valid patch_public_key in Velmora.ini: patches cannot be verified, none will be "
@@ -302,27 +365,34 @@ void update_close() {
 }
 
 bool update_download(std::string_view url, const std::string& path, int item, const update_progress& progress,
-                     int count) {
+                     int count, uint64_t max_bytes, int32_t seconds) {
     if (!update.open) return false;
     update_report(progress, UPDATE_DOWNLOAD_START, item, count, 0, 0);
     std::string address(url);
     if (!address.empty() && address[0] == '/') address = update.config.server + address;
-    const bool ok = http_download(address, path, [&](uint64_t length, uint64_t received) {
-        update_report(progress, UPDATE_DOWNLOAD_DATA, item, count, int64_t(received), int64_t(length));
-    });
+    const bool ok = http_download(
+        address, path,
+        [&](uint64_t length, uint64_t received) {
+            update_report(progress, UPDATE_DOWNLOAD_DATA, item, count, int64_t(received), int64_t(length));
+        },
+        s_http_limits{max_bytes, seconds});
     update_report(progress, UPDATE_DOWNLOAD_END, item, count, 0, 0);
     return ok;
 }
 
 bool update_fetch_webdata(s_userinterface_webdata& webdata) {
     const std::string data_path = update_cache_dir() + "data.txt";
-    if (!update_download("/update/data/data.php", data_path, 0, nullptr, 0)) return false;
+    const s_update_limits& limits = update.config.limits;
+    if (!update_download("/update/data/data.php", data_path, 0, nullptr, 0, limits.webdata_bytes,
+                         limits.small_seconds))
+        return false;
     const std::string text = update_read_whole(data_path);
     utils_delete_file(data_path);
     if (!update_parse_webdata(text, webdata)) return false;
     const std::string event_path = update_cache_dir() + "event.jpg";
     webdata.event_image = QImage();
-    if (update_download(webdata.event_url, event_path, 0, nullptr, 0)) {
+    if (update_download(webdata.event_url, event_path, 0, nullptr, 0, limits.banner_bytes,
+                        limits.small_seconds)) {
         webdata.event_image.load(QString::fromStdString(event_path), "JPEG");
         utils_delete_file(event_path);
     }
@@ -332,12 +402,15 @@ bool update_fetch_webdata(s_userinterface_webdata& webdata) {
 void update_fetch_patchs(std::string_view url) {
     update.repack_list.clear();
     update.patchs.clear();
+    update.failure.clear();
     const std::string list_path = update_cache_dir() + "patchslist.txt";
-    if (update_download(url, list_path, 0, nullptr, 0)) {
+    if (update_download(url, list_path, 0, nullptr, 0, update.config.limits.list_bytes,
+                        update.config.limits.small_seconds)) {
         update.patchs = update_parse_patchs(update_read_whole(list_path));
         utils_delete_file(list_path);
     }
     update.installed_version = update_read_version(update.config.app_dir + "Updater.ini");
+    update.stored_version = update.installed_version;
 }
 
 bool update_needed() {
@@ -347,6 +420,7 @@ bool update_needed() {
 void update_download_patchs(const update_progress& progress) {
     // Without a key nothing could be installed: spare the downloads.
     if (!update.has_key) return;
+    const s_update_limits& limits = update.config.limits;
     const int count = int(std::count_if(update.patchs.begin(), update.patchs.end(), [](const s_patch& p) {
         return p.number > update.installed_version;
     }));
@@ -357,65 +431,92 @@ void update_download_patchs(const update_progress& progress) {
         // A failed download keeps an older file: leftovers of an interrupted run must not stand in.
         utils_delete_file(path);
         utils_delete_file(path + ".sig");
-        update_download(patch.url, path, ++item, progress, count);
-        update_download(patch.url + ".sig", path + ".sig", 0, nullptr, 0);
+        // Installation stops at the first patch missing: the later ones would not be used.
+        if (!update_download(patch.url, path, ++item, progress, count, limits.patch_bytes,
+                             limits.patch_seconds) ||
+            !update_download(patch.url + ".sig", path + ".sig", 0, nullptr, 0, crypto_sign_BYTES,
+                             limits.small_seconds))
+            break;
     }
 }
 
+namespace {
+
+// Installs the downloaded patch `patch`; empty on success, otherwise why it is not installed (the end
+// of the window's status text).
+std::string update_install_one(const s_patch& patch, const update_progress& progress, int item, int count) {
+    const std::string path = update_cache_dir() + patch.file;
+    if (!utils_file_exists(path) || !utils_file_exists(path + ".sig"))
+        return "t\xE9l\xE9"
+               "chargement impossible";
+    const std::string signature = update_read_whole(path + ".sig");
+    if (!update_verify_file(path, patch.number, signature, update.public_key)) {
+        update_log("patch " + std::to_string(patch.number) + " refused: bad signature");
+        return "signature refus\xE9"
+               "e";
+    }
+    packager_handle handle{};
+    if (packager_open(&handle, path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE) !=
+        PACKAGER_SUCCESS)
+        return "archive illisible";
+    const int32_t index = packager_find(&handle, "Actions.txt");
+    packager_memory script{};
+    if (index < 0 || packager_get_to_memory(&handle, index, &script) != PACKAGER_SUCCESS) {
+        packager_close(&handle);
+        return "script illisible";
+    }
+    const std::string text(static_cast<const char*>(script.data), script.size);
+    packager_free_in_memory(&script);
+    std::vector<std::string_view> lines = update_lines(text);
+    if (!lines.empty() && lines.back().empty()) lines.pop_back(); // nothing after the last CR LF
+    const int64_t total = int64_t(lines.size());
+    update_report(progress, UPDATE_INSTALL_LINES, item, count, 0, total);
+    int64_t done = 0;
+    bool ok = true;
+    for (std::string_view line : lines) {
+        if (!update_run_line(handle, line)) {
+            ok = false;
+            break;
+        }
+        update_report(progress, UPDATE_INSTALL_LINES, item, count, ++done, total);
+    }
+    packager_close(&handle);
+    return ok ? std::string() : "installation impossible";
+}
+
+} // namespace
+
 bool update_install_patchs(const update_progress& progress) {
+    update.failure.clear();
     if (!update.has_key) {
         update_log("patches refused: no public key to verify them with");
+        update_drop_patch_files();
         return false;
     }
     const int count = int(std::count_if(update.patchs.begin(), update.patchs.end(), [](const s_patch& p) {
         return p.number > update.installed_version;
     }));
     int item = 0;
+    bool ok = true;
     for (const s_patch& patch : update.patchs) {
         if (patch.number <= update.installed_version) continue;
         update_report(progress, UPDATE_INSTALL_START, ++item, count, 0, 0);
+        const std::string why = update_install_one(patch, progress, item, count);
+        if (!why.empty()) {
+            // A later patch may build on this one: nothing past it is installed, and the next run
+            // starts again from here.
+            update.failure = "Mise \xE0 jour " + std::to_string(patch.number) + " : " + why + ".";
+            update_log("patch " + std::to_string(patch.number) + " not installed: " + why);
+            ok = false;
+            break;
+        }
+        update.installed_version = patch.number;
         const std::string path = update_cache_dir() + patch.file;
-        const std::string signature = update_read_whole(path + ".sig");
-        utils_delete_file(path + ".sig");
-        if (!utils_file_exists(path)) continue;
-        if (!update_verify_file(path, signature, update.public_key)) {
-            update_log("patch " + std::to_string(patch.number) + " refused: bad or missing signature");
-            utils_delete_file(path);
-            continue;
-        }
-        packager_handle handle{};
-        // A skipped patch is never needed again (the version passes it): its file goes too.
-        if (packager_open(&handle, path.c_str(), update.config.archive_key, PACKAGER_MODE_PACKAGE) !=
-            PACKAGER_SUCCESS) {
-            utils_delete_file(path);
-            continue;
-        }
-        const int32_t index = packager_find(&handle, "Actions.txt");
-        if (index < 0) {
-            packager_close(&handle);
-            utils_delete_file(path);
-            continue;
-        }
-        packager_memory script{};
-        if (packager_get_to_memory(&handle, index, &script) != PACKAGER_SUCCESS) {
-            packager_close(&handle);
-            return false;
-        }
-        const std::string text(static_cast<const char*>(script.data), script.size);
-        packager_free_in_memory(&script);
-        std::vector<std::string_view> lines = update_lines(text);
-        if (!lines.empty() && lines.back().empty()) lines.pop_back(); // nothing after the last CR LF
-        const int64_t total = int64_t(lines.size());
-        update_report(progress, UPDATE_INSTALL_LINES, item, count, 0, total);
-        int64_t done = 0;
-        for (std::string_view line : lines) {
-            update_run_line(handle, line);
-            update_report(progress, UPDATE_INSTALL_LINES, item, count, ++done, total);
-        }
-        packager_close(&handle);
         utils_delete_file(path);
+        utils_delete_file(path + ".sig");
     }
-    return true;
+    update_drop_patch_files();
+    return ok;
 }
 
 bool update_merges_done() {
@@ -444,7 +545,9 @@ void update_repack(const update_progress& progress) {
 }
 
 void update_store_version() {
-    update.installed_version = update.patchs.empty() ? 0 : update.patchs.back().number;
-    if (!update_write_version(update.config.app_dir + "Updater.ini", update.installed_version))
+    if (update.installed_version == update.stored_version) return;
+    if (update_write_version(update.config.app_dir + "Updater.ini", update.installed_version))
+        update.stored_version = update.installed_version;
+    else
         update_log("Updater.ini could not be written");
 }

@@ -62,12 +62,24 @@ struct s_patch {
     std::string file; // number + ".zpk"
 };
 
+// Bounds of what the update server may send: a download past its size or time is abandoned and leaves
+// no file behind. The defaults fit real updates with a wide margin; tests use small ones.
+struct s_update_limits {
+    uint64_t webdata_bytes = uint64_t(64) << 10; // launch data (14 short lines)
+    uint64_t banner_bytes = uint64_t(4) << 20;   // event banner JPEG
+    uint64_t list_bytes = uint64_t(16) << 20;    // patch list (about 400,000 lines)
+    uint64_t patch_bytes = uint64_t(1) << 30;    // one patch archive
+    int32_t small_seconds = 60;   // whole transfer of the launch data, banner, list, a signature
+    int32_t patch_seconds = 3600; // whole transfer of one patch archive
+};
+
 // What the pass needs to know about its surroundings (read from Velmora.ini by the program).
 struct s_update_config {
     std::string app_dir;    // the updater's folder, ending with '/'
     std::string server;     // update server base address, e.g. "http://127.0.0.1:8780"
     std::string public_key; // 64 hex digits of the Ed25519 key patches are signed with
     uint32_t archive_key = 0;
+    s_update_limits limits;
 };
 
 constexpr int UPDATE_FIELD_MAX = 1024; // characters kept of a launch data field or a patch address
@@ -80,26 +92,33 @@ constexpr int UPDATE_FIELD_MAX = 1024; // characters kept of a launch data field
 // or malformed key is logged once; every patch is then refused).
 void update_open(const s_update_config& config);
 void update_close();
-// Downloads `url` to `path` with reports 100, 102..., 101; false when nothing was written. Nothing
-// happens while the module is closed. An address starting with '/' is taken on the update server.
+// Downloads `url` to `path` with reports 100, 102..., 101; false when nothing was written (also when the
+// body passes `max_bytes` or the transfer `seconds`). Nothing happens while the module is closed. An
+// address starting with '/' is taken on the update server.
 bool update_download(std::string_view url, const std::string& path, int item, const update_progress& progress,
-                     int count);
+                     int count, uint64_t max_bytes, int32_t seconds);
 // Fetches /update/data/data.php and the banner it names.
 bool update_fetch_webdata(s_userinterface_webdata& webdata);
 // Fetches the patch list at `url` (field 1 of the launch data), sorts it and reads the installed version.
 void update_fetch_patchs(std::string_view url);
 // The list is not empty and its highest number is above the installed version.
 bool update_needed();
-// Downloads every patch above the installed version, with its signature, into Cache/.
+// Downloads the patches above the installed version, with their signatures, into Cache/, in number
+// order; stops at the first that cannot be downloaded (the installation stops there too).
 void update_download_patchs(const update_progress& progress);
-// Installs every downloaded patch above the installed version whose signature checks; false when a
-// script could not be read, or when no patch could be checked for want of a public key.
+// Installs the downloaded patches above the installed version in number order and stops at the first
+// that fails (not downloaded, bad signature, unreadable archive or script, an entry that cannot be
+// written or merged): the installed version becomes the last patch installed, and update_failure()
+// says which patch failed and why. Files of patches not installed are deleted. False when a patch
+// failed, or when no patch could be checked for want of a public key.
 bool update_install_patchs(const update_progress& progress);
+// The status text for the patch the last installation stopped at (Windows-1252), empty when none did.
+const std::string& update_failure();
 // Content was merged into an archive during this pass.
 bool update_merges_done();
 // Repacks every archive merged into, once each, in order of first merge.
 void update_repack(const update_progress& progress);
-// Writes the highest listed patch number to Updater.ini.
+// Writes the last installed patch number to Updater.ini (when it changed).
 void update_store_version();
 
 // ---------------------------------------------------------------------------------------------------------
@@ -115,12 +134,21 @@ int32_t update_read_version(const std::string& ini_path);
 bool update_write_version(const std::string& ini_path, int32_t version);
 // Launch data text: exactly 14 lines, field = text after the first '=', "|" as CR LF in the contents.
 bool update_parse_webdata(std::string_view text, s_userinterface_webdata& webdata);
-// Patch list text: "number=address" lines, sorted by number; malformed lines and repeated numbers are
-// skipped.
+// Patch list text: "number=address" lines, sorted by number; malformed lines and repeated numbers (all
+// but the first) are skipped. O(n log n) in the line count.
 std::vector<s_patch> update_parse_patchs(std::string_view text);
 // A script path may be used: relative, not empty, no ".." part ('\' counts as '/').
 bool update_path_safe(std::string_view path);
-// The Ed25519 signature `signature` (64 bytes) of the file at `path` checks against `public_key`.
-bool update_verify_file(const std::string& path, std::string_view signature, const uint8_t public_key[32]);
+// Patch signatures bind the patch's number to its bytes: the signed message is UPDATE_SIGNATURE_CONTEXT
+// (with its final NUL), the number as 4 bytes little-endian, then the archive's bytes, signed with
+// Ed25519ph (libsodium's multi-part crypto_sign_init/update/final). A signature made for another
+// number, or over the bytes alone, does not check.
+constexpr char UPDATE_SIGNATURE_CONTEXT[] = "Velmora patch signature v2";
+// Signs the file at `path` as patch `number` with the 64-byte secret key into `signature` (64 bytes).
+bool update_sign_file(const std::string& path, int32_t number, const uint8_t secret_key[64],
+                      uint8_t signature[64]);
+// The signature `signature` (64 bytes) of the file at `path` as patch `number` checks against `public_key`.
+bool update_verify_file(const std::string& path, int32_t number, std::string_view signature,
+                        const uint8_t public_key[32]);
 // Decodes 64 hex digits; false for anything else.
 bool update_decode_key(std::string_view hex, uint8_t out[32]);

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -61,11 +60,8 @@ const s_bench_patch& bench_patch() {
         unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
         if (sodium_init() < 0) std::abort();
         crypto_sign_keypair(pk, sk);
-        std::ifstream in(b.patch, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                             sk);
+        if (!update_sign_file(b.patch, 1, sk, sig)) std::abort();
         b.signature.assign(reinterpret_cast<char*>(sig), sizeof sig);
         char hex[65];
         sodium_bin2hex(hex, sizeof hex, pk, sizeof pk);
@@ -77,7 +73,7 @@ const s_bench_patch& bench_patch() {
 
 void BM_InstallSignedPatch(benchmark::State& state) {
     const s_bench_patch& b = bench_patch();
-    update_open({b.dir, "http://127.0.0.1:1", b.public_hex, PACKAGER_DEFAULT_KEY});
+    update_open({b.dir, "http://127.0.0.1:1", b.public_hex, PACKAGER_DEFAULT_KEY, s_update_limits{}});
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(b.patch, b.dir + "Cache/1.zpk", fs::copy_options::overwrite_existing);

@@ -12,6 +12,8 @@ struct s_http_transfer {
     CURL* curl;
     int fd;
     bool write_failed;
+    bool too_long; // the body went past the size bound
+    uint64_t max_bytes;
     uint64_t received;
     const http_progress* progress;
 };
@@ -25,6 +27,10 @@ bool http_global_ready() {
 size_t http_write(char* data, size_t size, size_t count, void* user) {
     s_http_transfer* t = static_cast<s_http_transfer*>(user);
     size_t bytes = size * count;
+    if (t->max_bytes > 0 && bytes > t->max_bytes - t->received) {
+        t->too_long = true;
+        return 0; // stops the transfer before a byte past the bound is written
+    }
     if (!temp_file_write(t->fd, data, bytes)) {
         t->write_failed = true;
         return 0; // makes curl stop with CURLE_WRITE_ERROR
@@ -41,6 +47,11 @@ size_t http_write(char* data, size_t size, size_t count, void* user) {
 } // namespace
 
 bool http_download(std::string_view url, const std::string& path, const http_progress& progress) {
+    return http_download(url, path, progress, s_http_limits{});
+}
+
+bool http_download(std::string_view url, const std::string& path, const http_progress& progress,
+                   const s_http_limits& limits) {
     if (!http_global_ready()) return false;
     std::string temp;
     int fd = temp_file_create(path, temp);
@@ -51,7 +62,7 @@ bool http_download(std::string_view url, const std::string& path, const http_pro
         return false;
     }
     std::string address(url);
-    s_http_transfer t{curl, fd, false, 0, &progress};
+    s_http_transfer t{curl, fd, false, false, limits.max_bytes, 0, &progress};
     // Ask every cache on the way for a fresh copy: patch lists and the server address change in place.
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -66,6 +77,10 @@ bool http_download(std::string_view url, const std::string& path, const http_pro
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    // An announced length past the bound fails at once; a longer unannounced body in http_write.
+    if (limits.max_bytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
+    if (limits.total_seconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(limits.total_seconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Velmora");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, http_write);
@@ -77,7 +92,10 @@ bool http_download(std::string_view url, const std::string& path, const http_pro
     curl_slist_free_all(headers);
     if (result != CURLE_OK || t.write_failed || status < 200 || status > 299) {
         temp_file_discard(fd, temp);
-        if (t.write_failed)
+        if (t.too_long)
+            std::fprintf(stderr, "HTTP: %s: body longer than %llu bytes\n", address.c_str(),
+                         static_cast<unsigned long long>(limits.max_bytes));
+        else if (t.write_failed)
             std::fprintf(stderr, "HTTP: %s: cannot write %s\n", address.c_str(), temp.c_str());
         else
             std::fprintf(stderr, "HTTP: %s: %s (status %ld)\n", address.c_str(), curl_easy_strerror(result),

@@ -4,6 +4,7 @@
 #include "test_dir.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -49,6 +50,18 @@ struct HttpTest : ::testing::Test {
                         sink.done();
                     return true;
                 });
+        });
+        // Hostile bodies: one that never ends, one that trickles a byte at a time.
+        server->Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                return sink.write(BODY.data(), 65536);
+            });
+        });
+        server->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return sink.write("x", 1);
+            });
         });
         server->Get("/moved",
                     [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file"); });
@@ -172,6 +185,35 @@ TEST_F(HttpTest, TruncatedBodyLeavesNoFile) {
     peer.join();
     close(listener);
     EXPECT_TRUE(dir.entries().empty());
+}
+
+// A body past the size bound (announced or not, or endless) or a transfer past the time bound fails and
+// leaves no file; a body of exactly the bound is whole.
+TEST_F(HttpTest, SizeAndTimeBounds) {
+    const struct {
+        const char* path;
+        s_http_limits limits;
+        bool ok;
+    } cases[] = {
+        {"/file", {BODY.size(), 0}, true},
+        {"/file", {BODY.size() - 1, 0}, false},
+        {"/chunked", {BODY.size() - 1, 0}, false},
+        {"/endless", {1u << 20, 0}, false},
+        {"/trickle", {0, 1}, false},
+    };
+    for (const auto& c : cases) {
+        uint64_t most = 0;
+        EXPECT_EQ(http_download(
+                      url(c.path), dir.file("data.bin"),
+                      [&](uint64_t, uint64_t received) { most = std::max(most, received); }, c.limits),
+                  c.ok)
+            << c.path;
+        if (c.limits.max_bytes > 0) {
+            EXPECT_LE(most, c.limits.max_bytes) << c.path;
+        }
+        EXPECT_EQ(dir.entries().empty(), !c.ok) << c.path;
+        std::remove(dir.file("data.bin").c_str());
+    }
 }
 
 TEST_F(HttpTest, UtilsDownloadFile) {

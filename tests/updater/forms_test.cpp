@@ -131,6 +131,36 @@ TEST_F(UpdaterWindow, UpdateInstalledBarFullPlayEnabled) {
         << why;
 }
 
+// The update server's news are shown as written, never as rich text, and only its http and https links
+// are opened.
+TEST_F(UpdaterWindow, NewsArePlainTextAndOnlyWebLinksOpen) {
+    const std::string html =
+        "<table><tr><td bgcolor=red>Gros lot</td></tr></table><img src=\"file:///tmp/x.png\">";
+    std::string data = test_webdata(0);
+    const auto put = [&](const std::string& from, const std::string& to) {
+        data.replace(data.find(from), from.size(), to);
+    };
+    put("news1_content=Le tournoi commence.|Inscrivez-vous vite !", "news1_content=" + html);
+    put("news2_title=Maintenance", "news2_title=<b>Maintenance</b>");
+    put("news1_link=http://127.0.0.1/n1", "news1_link=file:///etc/passwd");
+    put("news2_link=http://127.0.0.1/n2", "news2_link=javascript:alert(1)");
+    put("event_link=http://127.0.0.1/event", "event_link=HTTPS://127.0.0.1/event");
+    f.set("/update/data/data.php", data);
+    TFRM_Main w(config());
+    ASSERT_TRUE(w.loaded());
+    std::vector<std::string> opened;
+    w.open_url = [&](const std::string& url) { opened.push_back(url); };
+    w.update_sequence();
+    EXPECT_EQ(w.TXT_News1Content->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.TXT_News1Content->text(), QString::fromStdString(html));
+    EXPECT_EQ(w.TXT_News2Title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(w.TXT_News2Title->text(), QStringLiteral("<b>Maintenance</b>"));
+    w.TXT_News1Title->on_click();
+    w.TXT_News2Title->on_click();
+    w.BTN_Event->on_click();
+    EXPECT_EQ(opened, std::vector<std::string>{"HTTPS://127.0.0.1/event"});
+}
+
 // How the pass ends decides the text, the Play button and its picture; Options is always usable again.
 TEST_F(UpdaterWindow, EndStates) {
     const std::string done = "Mise \xE0 jour effectu\xE9"
@@ -154,6 +184,10 @@ TEST_F(UpdaterWindow, EndStates) {
          false, PIC_PLAY_BUSY, false},
         {"no key", true, 0, true, false, "Une erreur est survenue lors de l'installation.", true, PIC_PLAY,
          false},
+        {"patch refused: the window names it", true, 0, true, true,
+         "Mise \xE0 jour 1 : signature refus\xE9"
+         "e.",
+         true, PIC_PLAY, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +198,8 @@ TEST_F(UpdaterWindow, EndStates) {
             g.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tv.txt\r\n");
             g.list({1});
         }
+        if (c.info.rfind("Mise \xE0 jour 1", 0) == 0)
+            g.set("/update/patchs/1.zpk.sig", g.sign(1, "other bytes"));
         s_frm_main_config cfg{g.config(), "", "VLM7K2Q9XR"};
         if (!c.key) cfg.update.public_key.clear();
         TFRM_Main w(cfg);

@@ -81,7 +81,8 @@ TEST_F(UpdaterTools, PublishedTreeInstallsThroughThePass) {
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
 
-    update_open({path("game"), "http://127.0.0.1:" + std::to_string(port), public_key, PACKAGER_DEFAULT_KEY});
+    update_open({path("game"), "http://127.0.0.1:" + std::to_string(port), public_key, PACKAGER_DEFAULT_KEY,
+                 s_update_limits{}});
     s_userinterface_webdata webdata;
     const bool fetched = update_fetch_webdata(webdata);
     update_fetch_patchs(webdata.patchs_url);

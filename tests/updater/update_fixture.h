@@ -105,7 +105,9 @@ struct s_update_fixture {
         sodium_bin2hex(hex, sizeof hex, public_key, sizeof public_key);
         return hex;
     }
-    s_update_config config() const { return {app_dir(), base(), public_hex(), PACKAGER_DEFAULT_KEY}; }
+    s_update_config config() const {
+        return {app_dir(), base(), public_hex(), PACKAGER_DEFAULT_KEY, s_update_limits{}};
+    }
     void set(const std::string& path, const std::string& body) {
         std::lock_guard<std::mutex> guard(lock);
         files[path] = body;
@@ -114,11 +116,14 @@ struct s_update_fixture {
         std::lock_guard<std::mutex> guard(lock);
         return requests;
     }
-    std::string sign(const std::string& bytes) const {
-        unsigned char sig[crypto_sign_BYTES];
-        crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                             secret_key);
-        return std::string(reinterpret_cast<char*>(sig), sizeof sig);
+    // The signature of `bytes` as patch `number`, as vlm_patch makes it.
+    std::string sign(int number, const std::string& bytes) const {
+        const std::string path = dir.path + "/.sign.tmp";
+        test_write(path, bytes);
+        uint8_t sig[crypto_sign_BYTES];
+        const bool ok = update_sign_file(path, number, secret_key, sig);
+        std::remove(path.c_str());
+        return ok ? std::string(reinterpret_cast<char*>(sig), sizeof sig) : std::string();
     }
     // Publishes patch `number` (its entries plus Actions.txt) with a good signature, and lists the given
     // numbers in the patch list in that order.
@@ -128,7 +133,7 @@ struct s_update_fixture {
         std::remove((dir.path + "/.build.zpk").c_str());
         const std::string url = "/update/patchs/" + std::to_string(number) + ".zpk";
         set(url, bytes);
-        set(url + ".sig", sign(bytes));
+        set(url + ".sig", sign(number, bytes));
     }
     void list(const std::vector<int>& numbers) {
         std::string text;

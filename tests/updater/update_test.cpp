@@ -1,5 +1,6 @@
 // The update pass against a loopback update server: launch data, patch order, installed version,
-// ADD/REP/DEL, refused paths, signatures, progress texts and rounding.
+// ADD/REP/DEL, refused paths, signatures bound to the patch number, the stop at the first patch that
+// fails, progress texts and rounding.
 #include "progress.h"
 #include "update.h"
 #include "update_fixture.h"
@@ -170,10 +171,10 @@ struct UpdatePass : ::testing::Test {
         update_fetch_patchs(w.patchs_url);
         if (!update_needed()) return true;
         update_download_patchs(progress);
-        if (!update_install_patchs(progress)) return false;
+        const bool installed = update_install_patchs(progress);
         if (update_merges_done()) update_repack(progress);
         update_store_version();
-        return true;
+        return installed;
     }
     bool run() { return run(f.config()); }
     std::string game(const std::string& name) { return test_read(f.app_dir() + name); }
@@ -317,57 +318,256 @@ TEST_F(UpdatePass, EscapingPathsAreRefusedAndTheRestOfTheScriptRuns) {
     EXPECT_EQ(version(), 1);
 }
 
-// A patch that cannot be trusted or read is skipped, the others install, and the installed version
-// still moves past it (it is not asked for again). Each case spoils its own patch, all in one pass.
-TEST_F(UpdatePass, PatchesThatCannotBeTrustedOrReadAreSkipped) {
+// The pass stops at the first patch that cannot be installed: the patches before it stay installed, the
+// version is the last of them, nothing after it is installed, and the failure names the patch. Each case
+// spoils patch 2 of 1, 2, 3 in a game folder of its own.
+TEST(UpdateStops, AtTheFirstPatchThatFails) {
     using spoil_t = void (*)(s_update_fixture&, const std::string& url);
     const struct {
         const char* what;
         spoil_t spoil;
+        const char* failure;
     } cases[] = {
         {"signature of other bytes",
-         [](s_update_fixture& f, const std::string& url) { f.set(url + ".sig", f.sign("something else")); }},
-        {"empty signature", [](s_update_fixture& f, const std::string& url) { f.set(url + ".sig", ""); }},
-        {"no signature", [](s_update_fixture& f, const std::string& url) { f.files.erase(url + ".sig"); }},
+         [](s_update_fixture& f, const std::string& url) {
+             f.set(url + ".sig", f.sign(2, "something else"));
+         },
+         "signature refus\xE9"
+         "e"},
+        {"empty signature", [](s_update_fixture& f, const std::string& url) { f.set(url + ".sig", ""); },
+         "signature refus\xE9"
+         "e"},
+        {"no signature", [](s_update_fixture& f, const std::string& url) { f.files.erase(url + ".sig"); },
+         "t\xE9l\xE9"
+         "chargement impossible"},
         {"signed with another key",
          [](s_update_fixture& f, const std::string& url) {
              unsigned char other_public[crypto_sign_PUBLICKEYBYTES], other_secret[crypto_sign_SECRETKEYBYTES];
              crypto_sign_keypair(other_public, other_secret);
-             const std::string bytes = f.files.at(url);
-             unsigned char sig[crypto_sign_BYTES];
-             crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  bytes.size(), other_secret);
+             uint8_t sig[crypto_sign_BYTES];
+             const std::string path = f.app_dir() + "2.tmp";
+             test_write(path, f.files.at(url));
+             update_sign_file(path, 2, other_secret, sig);
+             std::remove(path.c_str());
              f.set(url + ".sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
-         }},
+         },
+         "signature refus\xE9"
+         "e"},
         {"not an archive (signed)",
          [](s_update_fixture& f, const std::string& url) {
              f.set(url, "not an archive");
-             f.set(url + ".sig", f.sign("not an archive"));
-         }},
+             f.set(url + ".sig", f.sign(2, "not an archive"));
+         },
+         "archive illisible"},
         {"no Actions.txt (signed)",
          [](s_update_fixture& f, const std::string& url) {
              const std::string no_script = test_archive({{"v.txt", "x"}}, f.dir.path + "/n.tmp");
              std::remove((f.dir.path + "/n.tmp").c_str());
              f.set(url, no_script);
-             f.set(url + ".sig", f.sign(no_script));
-         }},
-        {"not on the server", [](s_update_fixture& f, const std::string& url) { f.files.erase(url); }},
+             f.set(url + ".sig", f.sign(2, no_script));
+         },
+         "script illisible"},
+        {"an entry that cannot be written (a folder stands at its destination)",
+         [](s_update_fixture& f, const std::string&) {
+             std::filesystem::create_directories(f.app_dir() + "p2.txt/inside");
+         },
+         "installation impossible"},
+        {"not on the server", [](s_update_fixture& f, const std::string& url) { f.files.erase(url); },
+         "t\xE9l\xE9"
+         "chargement impossible"},
     };
-    std::vector<int> numbers;
-    for (int n = 1; n <= int(std::size(cases)) + 1; ++n) {
-        f.publish(n, {{"v.txt", std::to_string(n)}}, "REP\tv.txt\tp" + std::to_string(n) + ".txt\r\n");
-        numbers.push_back(n);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_update_fixture f;
+        f.serve_launch(0);
+        for (int n : {1, 2, 3})
+            f.publish(n, {{"v.txt", std::to_string(n)}}, "REP\tv.txt\tp" + std::to_string(n) + ".txt\r\n");
+        c.spoil(f, "/update/patchs/2.zpk");
+        f.list({1, 2, 3});
+        update_open(f.config());
+        s_userinterface_webdata w;
+        ASSERT_TRUE(update_fetch_webdata(w));
+        update_fetch_patchs(w.patchs_url);
+        update_download_patchs(nullptr);
+        EXPECT_FALSE(update_install_patchs(nullptr));
+        update_store_version();
+        EXPECT_EQ(update_failure(), "Mise \xE0 jour 2 : " + std::string(c.failure) + ".");
+        EXPECT_EQ(test_read(f.app_dir() + "p1.txt"), "1");
+        EXPECT_FALSE(std::filesystem::is_regular_file(f.app_dir() + "p2.txt"));
+        EXPECT_FALSE(utils_file_exists(f.app_dir() + "p3.txt"));
+        EXPECT_EQ(update_read_version(f.app_dir() + "Updater.ini"), 1);
+        EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+        update_close();
     }
-    for (size_t i = 0; i < std::size(cases); ++i)
-        cases[i].spoil(f, "/update/patchs/" + std::to_string(i + 1) + ".zpk");
-    f.list(numbers);
+}
+
+// Patches 2, 9 and 10 with 9 broken: 2 installs and the version stops at 2; once 9 is mended the next
+// run installs 9 and 10 and does not fetch 2 again.
+TEST_F(UpdatePass, ABrokenPatchHoldsTheVersionUntilItIsMended) {
+    for (int n : {2, 9, 10})
+        f.publish(n, {{"v.txt", std::to_string(n)}}, "REP\tv.txt\tp" + std::to_string(n) + ".txt\r\n");
+    f.set("/update/patchs/9.zpk.sig", f.sign(9, "other bytes"));
+    f.list({10, 9, 2});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(update_failure(), "Mise \xE0 jour 9 : signature refus\xE9"
+                                "e.");
+    EXPECT_EQ(game("p2.txt"), "2");
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "p9.txt"));
+    EXPECT_FALSE(utils_file_exists(f.app_dir() + "p10.txt"));
+    EXPECT_EQ(version(), 2);
+
+    f.publish(9, {{"v.txt", "9"}}, "REP\tv.txt\tp9.txt\r\n");
     ASSERT_TRUE(run());
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_FALSE(utils_file_exists(f.app_dir() + "p" + std::to_string(i + 1) + ".txt")) << cases[i].what;
-    const int good = numbers.back();
-    EXPECT_EQ(game("p" + std::to_string(good) + ".txt"), std::to_string(good)) << "the good patch after them";
-    EXPECT_EQ(version(), good);
+    EXPECT_EQ(update_failure(), "");
+    EXPECT_EQ(game("p9.txt"), "9");
+    EXPECT_EQ(game("p10.txt"), "10");
+    EXPECT_EQ(version(), 10);
+    EXPECT_EQ(patch_requests(2), 1);
     EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+}
+
+// A listed number far above any published patch is missing like any other: it is reported, and the
+// patches published below it later still install.
+TEST_F(UpdatePass, AFarListedNumberCannotFreezeUpdates) {
+    f.publish(1, {{"v.txt", "1"}}, "REP\tv.txt\tp1.txt\r\n");
+    f.list({1, 2000000000});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(update_failure(), "Mise \xE0 jour 2000000000 : t\xE9l\xE9"
+                                "chargement impossible.");
+    EXPECT_EQ(version(), 1);
+    f.publish(2, {{"v.txt", "2"}}, "REP\tv.txt\tp2.txt\r\n");
+    f.list({1, 2, 2000000000});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(game("p2.txt"), "2");
+    EXPECT_EQ(version(), 2);
+}
+
+// A signature covers the patch number: patch 1's bytes and signature served again as patch 3 (to put
+// back its older files) are refused, and so is a signature over the archive's bytes alone.
+TEST_F(UpdatePass, SignaturesBindThePatchNumber) {
+    f.publish(1, {{"v.txt", "old"}}, "REP\tv.txt\tv.txt\r\n");
+    f.publish(2, {{"v.txt", "new"}}, "REP\tv.txt\tv.txt\r\n");
+    f.list({1, 2});
+    ASSERT_TRUE(run());
+    ASSERT_EQ(game("v.txt"), "new");
+
+    f.set("/update/patchs/3.zpk", f.files.at("/update/patchs/1.zpk"));
+    f.set("/update/patchs/3.zpk.sig", f.files.at("/update/patchs/1.zpk.sig"));
+    f.list({1, 2, 3});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(game("v.txt"), "new");
+    EXPECT_EQ(version(), 2);
+    EXPECT_EQ(update_failure(), "Mise \xE0 jour 3 : signature refus\xE9"
+                                "e.");
+
+    // The bytes alone, signed as a detached Ed25519 signature.
+    const std::string bytes = f.files.at("/update/patchs/1.zpk");
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                         f.secret_key);
+    f.set("/update/patchs/3.zpk.sig", std::string(reinterpret_cast<char*>(sig), sizeof sig));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(game("v.txt"), "new");
+    EXPECT_EQ(version(), 2);
+
+    // Signed as patch 3 it is accepted: the number, not the content, was the fault.
+    f.set("/update/patchs/3.zpk.sig", f.sign(3, bytes));
+    EXPECT_TRUE(run());
+    EXPECT_EQ(game("v.txt"), "old");
+    EXPECT_EQ(version(), 3);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// A hostile update server
+// ---------------------------------------------------------------------------------------------------------
+
+// Each transfer is bounded in size and time; one past its bound fails and leaves nothing in Cache/.
+TEST_F(UpdatePass, HostileServerTransfersAreBounded) {
+    httplib::Server hostile;
+    hostile.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(65536, 'x');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    hostile.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return sink.write("x", 1);
+        });
+    });
+    const int port = hostile.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { hostile.listen_after_bind(); });
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    s_update_limits tight;
+    tight.patch_bytes = 1 << 20;
+    tight.patch_seconds = 1;
+    const struct {
+        const char* what;
+        std::string list;
+        s_update_limits limits;
+        bool fetched;
+    } cases[] = {
+        {"endless patch body", "1=" + base + "/endless\r\n", tight, true},
+        {"1 byte per 200 ms patch", "1=" + base + "/trickle\r\n", tight, true},
+        {"launch data past its bound", "", s_update_limits{64, 4 << 20, 16 << 20, 1 << 30, 60, 3600}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.set("/update/patchs.txt", c.list);
+        s_update_config config = f.config();
+        config.limits = c.limits;
+        EXPECT_FALSE(run(config));
+        update_close();
+        if (c.fetched) {
+            EXPECT_EQ(update_failure(), "Mise \xE0 jour 1 : t\xE9l\xE9"
+                                        "chargement impossible.");
+        }
+        EXPECT_EQ(version(), 0);
+        EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+    }
+    hostile.stop();
+    thread.join();
+
+    // A list past its bound is no list.
+    std::string list;
+    for (int n = 1; n <= 1000; ++n)
+        list += std::to_string(n) + "=/update/patchs/" + std::to_string(n) + ".zpk\r\n";
+    f.set("/update/patchs.txt", list);
+    s_update_config config = f.config();
+    config.limits.list_bytes = 1024;
+    update_open(config);
+    update_fetch_patchs("/update/patchs.txt");
+    EXPECT_TRUE(update_patchs().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+}
+
+// What a process killed during a download left behind is removed at the next start.
+TEST_F(UpdatePass, PartialDownloadsOfAnEndedProcessAreRemoved) {
+    std::filesystem::create_directories(f.app_dir() + "Cache");
+    test_write(f.app_dir() + "Cache/.3.zpk.tmp4242-0", std::string(1000, 'x'));
+    update_open(f.config());
+    EXPECT_TRUE(std::filesystem::is_empty(f.app_dir() + "Cache"));
+}
+
+// A list of 200,000 lines, given backwards with repeats, is sorted with the first of each number kept.
+TEST_F(UpdatePass, LongPatchListIsHandled) {
+    std::string list;
+    for (int n = 200000; n >= 1; --n)
+        list += std::to_string(n) + "=/p/" + std::to_string(n) + ".zpk\r\n";
+    for (int n = 1; n <= 200000; n += 1000)
+        list += std::to_string(n) + "=/again/" + std::to_string(n) + ".zpk\r\n";
+    f.set("/update/patchs.txt", list);
+    update_open(f.config());
+    update_fetch_patchs("/update/patchs.txt");
+    const auto& patchs = update_patchs();
+    ASSERT_EQ(patchs.size(), 200000u);
+    for (size_t i = 0; i < patchs.size(); ++i)
+        if (patchs[i].number != int32_t(i + 1) || patchs[i].url != "/p/" + std::to_string(i + 1) + ".zpk") {
+            ADD_FAILURE() << "entry " << i << ": " << patchs[i].number << " " << patchs[i].url;
+            break;
+        }
 }
 
 TEST_F(UpdatePass, WithoutAPublicKeyNothingIsFetchedOrInstalled) {

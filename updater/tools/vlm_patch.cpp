@@ -1,8 +1,9 @@
 // vlm_patch: builds one signed patch of the update server.
 //   vlm_patch --key SECRET_FILE --number N --actions ACTIONS_FILE --out DIR [FOLDER]
 // Packs every file under FOLDER (entry names are the paths below FOLDER, with '/') and the script as
-// "Actions.txt" into DIR/N.zpk, then signs the archive's bytes into DIR/N.zpk.sig (64 bytes, Ed25519
-// detached signature). The script is checked first: one action a line, fields separated by TAB,
+// "Actions.txt" into DIR/N.zpk, then signs the archive as patch N into DIR/N.zpk.sig (64 bytes; the
+// signed message binds N to the bytes, see update_sign_file). The script is checked first: one action a line,
+// fields separated by TAB,
 //   REP <entry> <destination>    extract the entry to the destination (replacing it)
 //   ADD <entry> <game archive>   merge the entry (itself a .zpk, see `zpk create`) into the archive,
 //                                or extract it there when the archive is missing
@@ -161,11 +162,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vlm_patch: %s: %s\n", patch_path.c_str(), packager_result_text(result));
         return 1;
     }
-    std::string patch;
     unsigned char signature[crypto_sign_BYTES];
-    if (!read_all(patch_path, patch) ||
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(patch.data()),
-                             patch.size(), secret_key) != 0) {
+    if (!update_sign_file(patch_path, number, secret_key, signature)) {
         std::fprintf(stderr, "vlm_patch: %s: cannot be signed\n", patch_path.c_str());
         return 1;
     }
