@@ -43,7 +43,7 @@ bool make_private(const std::string& path, std::string& error) {
         error = "cannot close the data folder " + dir + " to other users: " + std::strerror(errno);
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0 || fchmod(fd, 0600) != 0) {
         error = "cannot make " + path + " private: " + std::strerror(errno);
         if (fd >= 0) ::close(fd);
