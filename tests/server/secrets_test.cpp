@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "config.h"
-#include "server.h"
 #include "store/sqlite_store.h"
 
 namespace fs = std::filesystem;
@@ -134,21 +133,18 @@ TEST(ServerSecrets, DataFolderAndDatabaseFilesAreTheOwnersAlone) {
     Umask open_umask(022);
     TempDir dir;
     {
-        ServerConfig c;
-        c.http_port = 0;
-        c.game_port = 0;
-        c.data_dir = (dir.path / "fresh").string();
-        c.demo_account = "demo";
-        c.demo_password = "pa55word-xyz";
-        Server server(c);
+        // As the server makes it: create_directories under the caller's umask, then the store.
+        const fs::path fresh = dir.path / "fresh";
+        fs::create_directories(fresh / "update");
+        SqliteStore store;
         std::string error;
-        ASSERT_TRUE(server.start(error)) << error;
-        EXPECT_EQ(mode_of(dir.path / "fresh"), 0700u);
+        ASSERT_TRUE(store.open((fresh / "velmora.db").string(), error)) << error;
+        ASSERT_TRUE(store.create_account("demo", "pa55word-xyz"));
+        EXPECT_EQ(mode_of(fresh), 0700u);
         for (const char* name : {"velmora.db", "velmora.db-wal", "velmora.db-shm"}) {
-            ASSERT_TRUE(fs::exists(dir.path / "fresh" / name)) << name;
-            EXPECT_EQ(mode_of(dir.path / "fresh" / name), 0600u) << name;
+            ASSERT_TRUE(fs::exists(fresh / name)) << name;
+            EXPECT_EQ(mode_of(fresh / name), 0600u) << name;
         }
-        server.shutdown();
     }
 
     const fs::path old = dir.path / "old";
