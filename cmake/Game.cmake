@@ -1,5 +1,8 @@
 # Lays out the runnable game folder: programs at the top, shared libraries in DLL/,
 # found through RPATH $ORIGIN/DLL. `cmake --install` produces the same shape.
+# The build tree carries the install RUNPATH exactly (BUILD_WITH_INSTALL_RPATH): CMake's own build
+# RUNPATH (the link folders, padded for the install-time rewrite) ends with an empty entry, which the loader reads as the current
+# folder, so any libzstd.so.1 lying in the folder a tool is run from would be loaded into it.
 set(VLM_GAME_DIR ${CMAKE_BINARY_DIR}/game)
 set(VLM_TOOLS_DIR ${CMAKE_BINARY_DIR}/bin)
 file(MAKE_DIRECTORY ${VLM_GAME_DIR}/DLL)
@@ -8,7 +11,7 @@ file(MAKE_DIRECTORY ${VLM_GAME_DIR}/DLL)
 function(vlm_game_program target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${VLM_GAME_DIR}
-    BUILD_RPATH "\$ORIGIN/DLL"
+    BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "\$ORIGIN/DLL")
   install(TARGETS ${target} RUNTIME DESTINATION .)
 endfunction()
@@ -17,16 +20,18 @@ endfunction()
 function(vlm_game_library target)
   set_target_properties(${target} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${VLM_GAME_DIR}/DLL
-    BUILD_RPATH "\$ORIGIN"
+    BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "\$ORIGIN")
   install(TARGETS ${target} LIBRARY DESTINATION DLL)
 endfunction()
 
-# A developer tool (zpk, contentgen): built beside the game folder, using its libraries.
+# A developer tool (zpk, contentgen): built beside the game folder (bin/ next to game/), using its
+# libraries, found relative to the tool so that the build folder may move.
 function(vlm_tool target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${VLM_TOOLS_DIR}
-    BUILD_RPATH "${VLM_GAME_DIR}/DLL")
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "\$ORIGIN/../game/DLL")
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/DesktopEntry.cmake)

@@ -8,6 +8,7 @@
 #include "common/base/utils.h"
 #include "common/wire/scrambler.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace vlm {
@@ -37,6 +38,21 @@ bool valid_login_text(const std::string& text) {
     return true;
 }
 
+// Reads a password from the first line of a file, or of standard input for "-": a password given on
+// the command line is readable by every user of the machine (/proc/PID/cmdline).
+bool read_password_file(const std::string& path, std::string& password) {
+    FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    char line[256];
+    const bool got = std::fgets(line, sizeof line, in) != nullptr;
+    if (in != stdin) std::fclose(in);
+    if (!got) return false;
+    password = line;
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+        password.pop_back();
+    return true;
+}
+
 struct s_option {
     const char* flag;
     const char* section;
@@ -60,7 +76,7 @@ const s_option options[] = {
     {"--scramble-key", "game", "scramble_key"},
     {"--data", "data", "folder"},
     {"--demo-account", "demo", "account"},
-    {"--demo-password", "demo", "password"},
+    {"--demo-password-file", "demo", "password_file"},
     {"--log-file", "log", "file"},
 };
 
@@ -122,6 +138,12 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
     } else if (s == "demo" && k == "password") {
         ok = value.empty() || valid_login_text(value);
         if (ok) c.demo_password = value;
+    } else if (s == "demo" && k == "password_file") {
+        std::string password;
+        ok =
+            value.empty() || (read_password_file(value == "-" ? value : resolve(value, base_dir), password) &&
+                              valid_login_text(password));
+        if (ok && !value.empty()) c.demo_password = password;
     } else if (s == "log" && k == "file")
         c.log_file = resolve(value, base_dir);
     else {
@@ -177,6 +199,12 @@ ConfigResult config_from_command_line(int argc, const char* const* argv, const s
         if (flag == "--config") {
             if (eq == std::string::npos) ++i;
             continue;
+        }
+        if (flag == "--demo-password") {
+            error =
+                "--demo-password is refused: a password on the command line is readable by every user; "
+                "use --demo-password-file FILE (- for standard input) or [demo] password in the config file";
+            return ConfigResult::Error;
         }
         const s_option* option = nullptr;
         for (const s_option& o : options)
@@ -238,8 +266,12 @@ Settings come from the built-in defaults, then the config file, then the command
                                                                      [data] folder  (data)
   --demo-account ID      identifier of the demo account made in a fresh data folder
                                                                      [demo] account
-  --demo-password PW     its password (3 to 31 characters), stored as an Argon2id hash and
-                         never logged                                [demo] password
+  --demo-password-file FILE
+                         its password (3 to 31 characters), the first line of FILE (- for
+                         standard input; never on the command line, where every user could read
+                         it), stored as an Argon2id hash and never logged
+                                                                     [demo] password_file
+                                                                     or [demo] password
   --log-file FILE        also append the log to FILE                 [log] file
   --help                 this text
 

@@ -1,5 +1,6 @@
 // Single-instance lock: an advisory lock (flock) on a lock file named after the lock, in $XDG_RUNTIME_DIR
-// (one per user session) or else the temp folder. The lock ends with the process, crash included.
+// (one per user session) or else a private folder of the user's in the temp folder (or, when that one is
+// not safely ours, in the user's cache folder). The lock ends with the process, crash included.
 // Called by the client's start-up ("VLMCLIENT") and the updater ("VLMUPDATER"; and whether the client
 // runs, before it starts it).
 #pragma once

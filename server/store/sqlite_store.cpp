@@ -4,6 +4,14 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "log.h"
 #include "store/migrations.h"
 
@@ -21,6 +29,37 @@ struct Statement {
         return *this;
     }
 };
+
+// The database holds password hashes: its folder is closed to other users (0700) and the database and
+// its companions (-wal, -shm, -journal) are the owner's alone (0600), including files made by an older
+// server with wider modes. The database is made here, before SQLite opens it, because SQLite gives the
+// files it adds later the database file's mode. False with `error` when that cannot be done.
+bool make_private(const std::string& path, std::string& error) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string dir = folder.empty() ? "." : folder;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) != 0 &&
+        chmod(dir.c_str(), st.st_mode & 0700) != 0) {
+        error = "cannot close the data folder " + dir + " to other users: " + std::strerror(errno);
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || fchmod(fd, 0600) != 0) {
+        error = "cannot make " + path + " private: " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string companion = path + suffix;
+        if (lstat(companion.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            chmod(companion.c_str(), 0600) != 0) {
+            error = "cannot make " + companion + " private: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -49,6 +88,7 @@ bool SqliteStore::open(const std::string& path, std::string& error) {
         error = "libsodium cannot start";
         return false;
     }
+    if (!make_private(path, error)) return false;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");

@@ -4,8 +4,10 @@
 #include "test_dir.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,13 +98,86 @@ TEST_F(InstanceLockTest, StartedProgramsDoNotInheritTheLock) {
     waitpid(pid, nullptr, 0);
 }
 
-TEST_F(InstanceLockTest, FallsBackToTheTempFolderWithTheUserId) {
+// Without a runtime folder, locks live in a folder of the user's own in the temp folder, made 0700.
+TEST_F(InstanceLockTest, FallsBackToAPrivateFolderInTheTempFolder) {
     s_test_dir temp;
     unsetenv("XDG_RUNTIME_DIR");
     setenv("TMPDIR", temp.path.c_str(), 1);
+    const std::string folder = temp.file("velmora-" + std::to_string(geteuid()));
     EXPECT_FALSE(utils_lock_instance(name));
-    EXPECT_TRUE(std::filesystem::exists(temp.file(name + "." + std::to_string(getuid()) + ".lock")));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + name + ".lock"));
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
     EXPECT_TRUE(utils_instance_running(name));
     utils_unlock_instance();
     unsetenv("TMPDIR");
+}
+
+// Another user may make the temp folder's lock folder first, to hold the lock file (and so stop the
+// updater without a word) or to read it. Such a folder is left alone and the lock goes to the user's
+// cache folder instead, where it still works.
+TEST_F(InstanceLockTest, RefusesALockFolderThatIsNotPrivate) {
+    struct s_case {
+        const char* what;
+        bool needs_root;
+        void (*plant)(const std::string& folder, const std::string& elsewhere);
+    };
+    const s_case cases[] = {
+        {"open to everyone", false,
+         [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0777);
+         }},
+        {"readable by others", false,
+         [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0755);
+         }},
+        {"a link to a private folder", false,
+         [](const std::string& f, const std::string& elsewhere) {
+             mkdir(elsewhere.c_str(), 0700);
+             (void)!symlink(elsewhere.c_str(), f.c_str());
+         }},
+        {"a file", false,
+         [](const std::string& f, const std::string&) { close(open(f.c_str(), O_CREAT | O_WRONLY, 0600)); }},
+        {"another user's", true,
+         [](const std::string& f, const std::string&) {
+             mkdir(f.c_str(), 0700);
+             (void)!chown(f.c_str(), 65534, 65534);
+         }},
+    };
+    const char* home_was = getenv("HOME");
+    const std::string saved_home = home_was ? home_was : "";
+    for (const s_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needs_root && geteuid() != 0) continue; // only root can give a folder away
+        s_test_dir temp, home;
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("XDG_CACHE_HOME");
+        setenv("TMPDIR", temp.path.c_str(), 1);
+        setenv("HOME", home.path.c_str(), 1);
+        const std::string folder = temp.file("velmora-" + std::to_string(geteuid()));
+        c.plant(folder, temp.file("elsewhere"));
+        struct stat before;
+        ASSERT_EQ(lstat(folder.c_str(), &before), 0);
+
+        EXPECT_FALSE(utils_lock_instance(name));
+        EXPECT_TRUE(std::filesystem::exists(home.file(".cache/velmora/" + name + ".lock")));
+        std::error_code ec; // a file in place of the folder makes the question itself fail
+        EXPECT_FALSE(std::filesystem::exists(folder + "/" + name + ".lock", ec));
+        EXPECT_FALSE(std::filesystem::exists(temp.file("elsewhere/" + name + ".lock")));
+        EXPECT_TRUE(utils_instance_running(name));
+        EXPECT_TRUE(utils_lock_instance(name)) << "a second instance still sees the first";
+        struct stat after;
+        ASSERT_EQ(lstat(folder.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "the planted folder is left as it was";
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        utils_unlock_instance();
+        EXPECT_FALSE(utils_instance_running(name));
+        unsetenv("TMPDIR"); // the next case's folders go to the real temp folder
+    }
+    if (home_was) setenv("HOME", saved_home.c_str(), 1);
 }

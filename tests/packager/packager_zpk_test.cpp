@@ -2,6 +2,7 @@
 // byte, damaged and truncated archives refused, unsafe entry names refused, usage errors reported.
 #include "packager_test_util.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/wait.h>
 
@@ -103,4 +104,51 @@ TEST_F(packager_zpk, ExtractRefusesNamesLeavingTheFolder) {
     EXPECT_FALSE(fs::exists(path("up")));
     EXPECT_FALSE(fs::exists(path("out/absolute")));
     EXPECT_EQ(read_bytes(path("out/fine/..name")), text_bytes("ok")) << "a dot-dot inside a name is harmless";
+}
+
+// Links planted in the output folder do not carry files out of it: a name whose path meets a link (a
+// folder link on the way, or a link at the file's own place) is refused and nothing is written through
+// it; the other entries are still extracted.
+TEST_F(packager_zpk, ExtractDoesNotFollowLinksInTheOutputFolder) {
+    const content c = {{"BGM/01.mp3", text_bytes("music")},
+                       {"Data/deep/x.txt", text_bytes("deep")},
+                       {"Logs/victim", text_bytes("overwritten")},
+                       {"plain.txt", text_bytes("plain")}};
+    ASSERT_EQ(create(path("a.zpk"), c), PACKAGER_SUCCESS);
+    fs::create_directories(path("outside"));
+    fs::create_directories(path("out/Data"));
+    write_bytes(path("victim"), text_bytes("precious"));
+    fs::create_directory_symlink(path("outside"), path("out/BGM"));       // a folder link on the way
+    fs::create_directory_symlink(path("outside"), path("out/Data/deep")); // deeper down
+    fs::create_directories(path("out/Logs"));
+    fs::create_symlink(path("victim"), path("out/Logs/victim")); // a link at the file's own place
+
+    EXPECT_EQ(zpk("extract " + path("a.zpk") + " " + path("out"), path("err.txt")), 1);
+    EXPECT_TRUE(fs::is_empty(path("outside")));
+    EXPECT_EQ(read_bytes(path("victim")), text_bytes("precious"));
+    EXPECT_TRUE(fs::is_symlink(path("out/Logs/victim")));
+    EXPECT_EQ(read_bytes(path("out/plain.txt")), text_bytes("plain"));
+    const std::string err = read_text(path("err.txt"));
+    for (const char* name : {"BGM/01.mp3", "Data/deep/x.txt", "Logs/victim"})
+        EXPECT_NE(err.find(name), std::string::npos) << name;
+    EXPECT_EQ(err.find("plain.txt"), std::string::npos);
+
+    // A file where a folder of the name should be is refused too, and stays as it was.
+    ASSERT_EQ(create(path("b.zpk"), {{"plain.txt/inner", text_bytes("no")}}), PACKAGER_SUCCESS);
+    EXPECT_EQ(zpk("extract " + path("b.zpk") + " " + path("out")), 1);
+    EXPECT_EQ(read_bytes(path("out/plain.txt")), text_bytes("plain"));
+}
+
+// Control characters of entry names reach the terminal escaped, in list and in error messages.
+TEST_F(packager_zpk, ListEscapesControlCharacters) {
+    const std::string escape_sequence = "evil\x1b]0;owned\x07\r\nname\x7f\\end";
+    ASSERT_EQ(create(path("a.zpk"), {{escape_sequence, text_bytes("x")}, {"caf\xe9", text_bytes("y")}}),
+              PACKAGER_SUCCESS);
+    ASSERT_EQ(zpk("list " + path("a.zpk"), path("list.txt")), 0);
+    const std::string list = read_text(path("list.txt"));
+    EXPECT_NE(list.find("evil\\x1B]0;owned\\x07\\x0D\\x0Aname\\x7F\\x5Cend\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("caf\xc3\xa9\n"), std::string::npos) << "Windows-1252 text is shown as UTF-8";
+    for (char control : {'\x1b', '\x07', '\r', '\x7f'})
+        EXPECT_EQ(list.find(control), std::string::npos) << int(control);
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
 }

@@ -2,6 +2,8 @@
 // create, list, extract, merge, repack and verify .zpk archives.
 #include "packager.h"
 
+#include "common/base/cp1252.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +69,24 @@ bool read_file(const fs::path& path, std::vector<char>& data) {
     if (!in) return false;
     data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// An entry name as the terminal may show it: control characters (C0, DEL, the five C1 bytes Windows-1252
+// leaves undefined) and the backslash become \xNN, so a name cannot move the cursor, retitle the window
+// or pass for another name; the other bytes are Windows-1252 text, printed as UTF-8.
+std::string printable(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
+            c == 0x9D) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += cp1252_to_utf8(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        }
+    }
+    return out;
 }
 
 // Entry names may become paths under the output folder: refuse anything that could leave it.
@@ -150,9 +174,86 @@ int do_list(const s_options& o) {
     if (!open_archive(o, o.args[1], PACKAGER_MODE_ARCHIVE, h)) return 1;
     for (uint32_t i = 0; i < h.count; ++i)
         std::printf("%10u %10u %08x %s\n", h.entries[i].size, h.entries[i].packed_size, h.entries[i].crc,
-                    h.entries[i].name);
+                    printable(h.entries[i].name).c_str());
     packager_close(&h);
     return 0;
+}
+
+// [SECTION] extract
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Writes `size` bytes as entry `name` under the folder open as `root` without following a link: each
+// folder of the name is opened with O_NOFOLLOW (made when missing), so a link planted in the output
+// folder cannot send the file elsewhere; a link (or a file) met on the way refuses the name. The file is
+// written beside its place under a temporary name and renamed over it, so a crash leaves the old or the
+// new file. Returns an empty text on success, else why it failed.
+std::string write_under(int root, const std::string& name, const char* data, size_t size) {
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= name.size();) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        const std::string part = name.substr(start, slash - start);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        start = slash + 1;
+    }
+    if (parts.empty() || name.back() == '/') return "refused, the name is not a file name";
+    int dir = ::dup(root);
+    if (dir < 0) return std::strerror(errno);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (::mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(dir);
+            return std::string("cannot make a folder: ") + std::strerror(error);
+        }
+        const int next = ::openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(dir);
+        if (next < 0) {
+            if (error == ELOOP || error == ENOTDIR)
+                return "refused, its path meets a link or a file in the output folder";
+            return std::strerror(error);
+        }
+        dir = next;
+    }
+    const std::string& leaf = parts.back();
+    struct stat st;
+    if (::fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(dir);
+        return S_ISLNK(st.st_mode) ? "refused, it is a link in the output folder"
+                                   : "refused, something other than a file has that name";
+    }
+    std::string temporary;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = "." + leaf + ".zpk" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        ::close(dir);
+        return std::string("cannot create the file: ") + std::strerror(error);
+    }
+    const bool written = write_all(fd, data, size) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    const bool renamed = written && closed && ::renameat(dir, temporary.c_str(), dir, leaf.c_str()) == 0;
+    const int error = errno;
+    if (renamed)
+        ::fsync(dir); // the new name lasts
+    else
+        ::unlinkat(dir, temporary.c_str(), 0);
+    ::close(dir);
+    return renamed ? std::string() : std::string("cannot write the file: ") + std::strerror(error);
 }
 
 int do_extract(const s_options& o) {
@@ -168,25 +269,44 @@ int do_extract(const s_options& o) {
         for (size_t i = 3; i < o.args.size(); ++i) {
             const int32_t index = packager_find(&h, o.args[i].c_str());
             if (index < 0)
-                status = fail(o.args[i], PACKAGER_FILE_NOT_FOUND);
+                status = fail(printable(o.args[i]), PACKAGER_FILE_NOT_FOUND);
             else
                 wanted.push_back(index);
         }
     }
+    // The output folder itself is the caller's choice and may be reached through a link; nothing under
+    // it is.
     const fs::path folder = o.args[2];
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const int root = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        std::fprintf(stderr, "zpk: %s: %s\n", folder.c_str(), std::strerror(errno));
+        packager_close(&h);
+        return 1;
+    }
     for (int32_t index : wanted) {
         const std::string name = h.entries[index].name;
         if (!safe_entry_path(name)) {
-            std::fprintf(stderr, "zpk: %s: refused, the name would leave the output folder\n", name.c_str());
+            std::fprintf(stderr, "zpk: %s: refused, the name would leave the output folder\n",
+                         printable(name).c_str());
             status = 1;
             continue;
         }
-        const fs::path target = folder / name;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        const int32_t r = packager_get_to_drive(&h, index, target.c_str());
-        if (r != PACKAGER_SUCCESS) status = fail(name, r);
+        packager_memory m;
+        const int32_t r = packager_get_to_memory(&h, index, &m);
+        if (r != PACKAGER_SUCCESS) {
+            status = fail(printable(name), r);
+            continue;
+        }
+        const std::string why = write_under(root, name, static_cast<const char*>(m.data), m.size);
+        packager_free_in_memory(&m);
+        if (!why.empty()) {
+            std::fprintf(stderr, "zpk: %s: %s\n", printable(name).c_str(), why.c_str());
+            status = 1;
+        }
     }
+    ::close(root);
     packager_close(&h);
     return status;
 }
@@ -220,7 +340,7 @@ int do_verify(const s_options& o) {
         packager_memory m;
         const int32_t r = packager_get_to_memory(&h, int32_t(i), &m);
         if (r != PACKAGER_SUCCESS) {
-            fail(o.args[1] + ": " + h.entries[i].name, r);
+            fail(o.args[1] + ": " + printable(h.entries[i].name), r);
             ++bad;
         }
         packager_free_in_memory(&m);
