@@ -22,7 +22,8 @@ bool Server::start(std::string& error) {
     if (store_.fresh()) {
         if (config_.demo_account.empty() || config_.demo_password.empty()) {
             log_warning("database", "fresh data folder without a demo account: give --demo-account and "
-                                    "--demo-password (or [demo] account and password) to make one");
+                                    "--demo-password-file (or [demo] account and password_file) to "
+                                    "make one");
         } else if (store_.create_account(config_.demo_account, config_.demo_password)) {
             log_info("database", "demo account \"" + log_sanitize(config_.demo_account) + "\" created");
         } else {
