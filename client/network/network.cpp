@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint32_t NETWORK_MAX_TEXT_WRITE = 32774;
 constexpr uint32_t NETWORK_MAX_INFOS_FILE = 4096;
+constexpr int32_t NETWORK_INFOS_SECONDS = 20; // the whole download of the server address file
 
 s_network_state s_network;
 
@@ -63,7 +64,9 @@ void network_download_infos() {
     std::string url = settings_web_server();
     while (!url.empty() && url.back() == '/')
         url.pop_back();
-    utils_download_file(url + "/infos.vlm", infos_path);
+    // The file is three short lines: a longer body or a server that stalls is refused, never waited on.
+    http_download(url + "/infos.vlm", infos_path, {},
+                  s_http_limits{NETWORK_MAX_INFOS_FILE, NETWORK_INFOS_SECONDS});
     network_read_infos(infos_path);
 }
 

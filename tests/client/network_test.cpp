@@ -331,4 +331,34 @@ TEST_F(NetworkTest, DownloadReplacesNothingWhenTheServerFails) {
     infos_path.clear();
 }
 
+TEST_F(NetworkTest, DownloadRefusesAnAddressFileLongerThanItsLimit) {
+    httplib::Server server;
+    // A valid file padded past the limit: read whole, its first lines would move the client elsewhere.
+    const std::string body = "VLM 0.1\n" + network_scramble("other") + "\n" + network_scramble("1") + "\n" +
+                             std::string(64 * 1024, ' ');
+    server.Get("/infos.vlm", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/octet-stream");
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+
+    fs::path dir = fs::temp_directory_path() / ("vlm_download_long_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    infos_path = (dir / "infos.vlm").string();
+    std::string ini = (dir / "Velmora.ini").string();
+    std::string text = "[client]\nweb_server=http://127.0.0.1:" + std::to_string(port) + "\n";
+    utils_write_file(ini, text.data(), uint32_t(text.size()));
+    settings_load(ini);
+    const std::string host = network_state().server_host;
+    const uint16_t server_port = network_state().server_port;
+    network_download_infos();
+    EXPECT_EQ(network_state().server_host, host);
+    EXPECT_EQ(network_state().server_port, server_port);
+    EXPECT_FALSE(fs::exists(infos_path));
+    server.stop();
+    thread.join();
+    fs::remove_all(dir);
+    infos_path.clear();
+}
+
 } // namespace
