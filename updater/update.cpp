@@ -55,6 +55,30 @@ std::string update_game_path(std::string_view relative) {
     return update.config.app_dir + cp1252_to_utf8(path);
 }
 
+// Whether the game path `relative` meets a symbolic link at any of its steps below the game folder,
+// the last included: a link planted in the game folder (say BGM pointing elsewhere) would let REP, ADD
+// or DEL write or delete outside it. Steps that do not exist yet are made as plain folders later.
+bool update_path_through_link(std::string_view relative) {
+    std::string path(relative);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    path = cp1252_to_utf8(path);
+    std::string prefix = update.config.app_dir;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) {
+            prefix.append(path, start, end - start);
+            struct stat st;
+            if (::lstat(prefix.c_str(), &st) != 0) return false;
+            if (S_ISLNK(st.st_mode)) return true;
+            prefix += '/';
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 void update_make_parent(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -97,9 +121,10 @@ void update_repack_step(int32_t, int32_t position) {
     if (update.repack_progress && *update.repack_progress) (*update.repack_progress)(update.repack_report);
 }
 
-// Carries out one script line of the open patch. A malformed line, a refused path or an entry the patch
-// lacks is skipped (only a refused path is worth a log line: the patch was built wrongly or tampered
-// with). False when an entry could not be written or merged: the patch is then not installed.
+// Carries out one script line of the open patch. A malformed line, a refused path (absolute, leaving the
+// game folder, or going through a link in it) or an entry the patch lacks is skipped (only a refused path is
+// worth a log line: the patch was built wrongly or tampered with). False when an entry could not be written
+// or merged: the patch is then not installed.
 bool update_run_line(packager_handle& patch, std::string_view raw) {
     std::vector<std::string> fields;
     const std::string line = utils_trim(raw);
@@ -118,6 +143,10 @@ bool update_run_line(packager_handle& patch, std::string_view raw) {
     const std::string& target = needs_entry ? fields[2] : fields[1];
     if (!update_path_safe(target)) {
         update_log("refused script path \"" + target + "\" (absolute or outside the game folder)");
+        return true;
+    }
+    if (update_path_through_link(target)) {
+        update_log("refused script path \"" + target + "\" (it goes through a link in the game folder)");
         return true;
     }
     const std::string path = update_game_path(target);

@@ -318,6 +318,28 @@ TEST_F(UpdatePass, EscapingPathsAreRefusedAndTheRestOfTheScriptRuns) {
     EXPECT_EQ(version(), 1);
 }
 
+TEST_F(UpdatePass, PathsThroughALinkInTheGameFolderAreRefused) {
+    // BGM and one file are links to a folder and a file outside the game folder.
+    const std::string outside = f.dir.path + "-outside";
+    std::filesystem::create_directories(outside);
+    test_write(outside + "/01.mp3", "victim");
+    test_write(outside + "/data.zpk", "victim");
+    std::filesystem::create_directory_symlink(outside, f.app_dir() + "BGM");
+    std::filesystem::create_symlink(outside + "/data.zpk", f.app_dir() + "Linked.zpk");
+    f.publish(1, {{"x.txt", "payload"}},
+              "REP\tx.txt\tBGM/02.mp3\r\nREP\tx.txt\tBGM\\01.mp3\r\nDEL\tBGM/01.mp3\r\n"
+              "REP\tx.txt\tLinked.zpk\r\nADD\tx.txt\tLinked.zpk\r\nDEL\tLinked.zpk\r\nREP\tx.txt\tok.txt");
+    f.list({1});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(test_read(outside + "/01.mp3"), "victim");
+    EXPECT_EQ(test_read(outside + "/data.zpk"), "victim");
+    EXPECT_FALSE(std::filesystem::exists(outside + "/02.mp3"));
+    EXPECT_TRUE(std::filesystem::is_symlink(f.app_dir() + "Linked.zpk"));
+    EXPECT_EQ(game("ok.txt"), "payload"); // the rest of the script runs
+    EXPECT_EQ(version(), 1);
+    std::filesystem::remove_all(outside);
+}
+
 // The pass stops at the first patch that cannot be installed: the patches before it stay installed, the
 // version is the last of them, nothing after it is installed, and the failure names the patch. Each case
 // spoils patch 2 of 1, 2, 3 in a game folder of its own.
