@@ -298,67 +298,66 @@ TEST_F(NetworkTest, ServerAddressFileCases) {
     fs::remove_all(dir);
 }
 
-TEST_F(NetworkTest, DownloadReplacesNothingWhenTheServerFails) {
+// A web server on loopback serving `body` as /infos.vlm, with the settings and the cache path pointing
+// at it and at a folder of its own.
+struct s_infos_server {
     httplib::Server server;
-    std::string body = "VLM 0.1\n" + network_scramble("127.0.0.1") + "\n" + network_scramble("8781") + "\n";
-    server.Get("/infos.vlm", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, "application/octet-stream");
-    });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
+    std::string body;
+    std::thread thread;
+    fs::path dir;
 
-    fs::path dir = fs::temp_directory_path() / ("vlm_download_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    infos_path = (dir / "infos.vlm").string();
-    std::string ini = (dir / "Velmora.ini").string();
-    std::string text = "[client]\nweb_server=http://127.0.0.1:" + std::to_string(port) + "/\n";
-    utils_write_file(ini, text.data(), uint32_t(text.size()));
-    settings_load(ini);
+    s_infos_server(const std::string& name, std::string served) : body(std::move(served)) {
+        server.Get("/infos.vlm", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/octet-stream");
+        });
+        int port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        dir = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        infos_path = (dir / "infos.vlm").string();
+        std::string ini = (dir / "Velmora.ini").string();
+        std::string text = "[client]\nweb_server=http://127.0.0.1:" + std::to_string(port) + "/\n";
+        utils_write_file(ini, text.data(), uint32_t(text.size()));
+        settings_load(ini);
+    }
+    void stop() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+    ~s_infos_server() {
+        stop();
+        fs::remove_all(dir);
+        infos_path.clear();
+    }
+};
+
+TEST_F(NetworkTest, DownloadReplacesNothingWhenTheServerFails) {
+    s_infos_server web("vlm_download",
+                       "VLM 0.1\n" + network_scramble("127.0.0.1") + "\n" + network_scramble("8781") + "\n");
     network_download_infos();
     EXPECT_EQ(network_state().server_host, "127.0.0.1");
     EXPECT_EQ(network_state().server_port, 8781);
     EXPECT_FALSE(fs::exists(infos_path));
 
     // A stale file from an earlier run is never read when the download fails.
-    body = "VLM 0.1\n" + network_scramble("other") + "\n" + network_scramble("1") + "\n";
-    utils_write_file(infos_path, body.data(), uint32_t(body.size()));
-    server.stop();
-    thread.join();
+    const std::string stale = "VLM 0.1\n" + network_scramble("other") + "\n" + network_scramble("1") + "\n";
+    utils_write_file(infos_path, stale.data(), uint32_t(stale.size()));
+    web.stop();
     network_download_infos();
     EXPECT_EQ(network_state().server_host, "127.0.0.1");
     EXPECT_EQ(network_state().server_port, 8781);
-    fs::remove_all(dir);
-    infos_path.clear();
 }
 
 TEST_F(NetworkTest, DownloadRefusesAnAddressFileLongerThanItsLimit) {
-    httplib::Server server;
     // A valid file padded past the limit: read whole, its first lines would move the client elsewhere.
-    const std::string body = "VLM 0.1\n" + network_scramble("other") + "\n" + network_scramble("1") + "\n" +
-                             std::string(64 * 1024, ' ');
-    server.Get("/infos.vlm", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, "application/octet-stream");
-    });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-
-    fs::path dir = fs::temp_directory_path() / ("vlm_download_long_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    infos_path = (dir / "infos.vlm").string();
-    std::string ini = (dir / "Velmora.ini").string();
-    std::string text = "[client]\nweb_server=http://127.0.0.1:" + std::to_string(port) + "\n";
-    utils_write_file(ini, text.data(), uint32_t(text.size()));
-    settings_load(ini);
+    s_infos_server web("vlm_download_long", "VLM 0.1\n" + network_scramble("other") + "\n" +
+                                                network_scramble("1") + "\n" + std::string(64 * 1024, ' '));
     const std::string host = network_state().server_host;
     const uint16_t server_port = network_state().server_port;
     network_download_infos();
     EXPECT_EQ(network_state().server_host, host);
     EXPECT_EQ(network_state().server_port, server_port);
     EXPECT_FALSE(fs::exists(infos_path));
-    server.stop();
-    thread.join();
-    fs::remove_all(dir);
-    infos_path.clear();
 }
 
 } // namespace
