@@ -79,6 +79,19 @@ bool update_path_through_link(std::string_view relative) {
     return false;
 }
 
+// Removes the packager's temporary files beside `path` left by a pass killed while writing it: only one
+// updater runs at a time and the client is not running, so no live writer owns them.
+void update_drop_leftovers_beside(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string of = target.filename().string();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (packager_is_leftover(name.c_str(), of.c_str()) && entry.is_regular_file(ec))
+            utils_delete_file(entry.path().string());
+    }
+}
+
 void update_make_parent(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -156,6 +169,7 @@ bool update_run_line(packager_handle& patch, std::string_view raw) {
     }
     const int32_t index = packager_find(&patch, fields[1].c_str());
     if (index < 0) return true;
+    update_drop_leftovers_beside(path);
     if (action == "REP" || !utils_file_exists(path)) {
         update_make_parent(path);
         const int32_t result = packager_get_to_drive(&patch, index, path.c_str());
@@ -195,14 +209,17 @@ void update_drop_patch_files() {
     }
 }
 
-// Temporary files of downloads cut short by the end of a process ("." + name + ".tmp" + pid...).
+// Temporary files of downloads cut short by the end of a process ("." + name + ".tmp" + pid...), and the
+// packager's temporary files of entries extracted or archives repacked there.
 void update_drop_partial_files() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(update_cache_dir(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 1 && name[0] == '.' && name.find(".tmp") != std::string::npos &&
-            entry.is_regular_file(ec))
-            utils_delete_file(entry.path().string());
+        const size_t tmp = name.rfind(".tmp");
+        const bool download = name.size() > 1 && name[0] == '.' && tmp != std::string::npos;
+        const bool packager =
+            tmp != std::string::npos && packager_is_leftover(name.c_str(), name.substr(0, tmp).c_str());
+        if ((download || packager) && entry.is_regular_file(ec)) utils_delete_file(entry.path().string());
     }
 }
 
