@@ -6,6 +6,7 @@
 #include "client/core/form.h"
 #include "client/core/scenes.h"
 #include "client/network/network.h"
+#include "client/resources/player_infos.h"
 #include "client/resources/resources.h"
 #include "client/scenes/scene_login.h"
 #include "client/scenes/scene_title.h"
@@ -153,6 +154,9 @@ void client_shutdown() {
     }
     if (s_client.archive_open) resources_close_archive();
     s_client.archive_open = false;
+    // The player records go with the resources, so a client started again in the same process
+    // begins with none.
+    pinfos_free();
     error_box_set_owner(nullptr);
     window_destroy();
     if (s_client.locked) utils_unlock_instance();
