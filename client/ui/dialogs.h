@@ -324,3 +324,78 @@ void dialogs_headermenu_show(c_dialogs_headermenu& m, bool shown);
 void dialogs_headermenu_set_enabled(c_dialogs_headermenu& m, bool enabled);
 void dialogs_headermenu_draw(c_dialogs_headermenu& m);
 void dialogs_headermenu_free(c_dialogs_headermenu& m);
+
+// [SECTION] Names box (dialogs_players.cpp) -------------------------------------------------------------
+// A list of connected players (positions in pinfos_names) drawn with their marks; a click on a row opens
+// the player's popup menu. A choice reports (10, 205, item position); the player it was made for is
+// dialogs_namesbox_player.
+enum : int32_t {
+    DIALOGS_NAMES_AWAY = 0,
+    DIALOGS_NAMES_PRIVATE = 1,
+    DIALOGS_NAMES_INFOS = 2,
+    DIALOGS_NAMES_TRADE = 3,
+    DIALOGS_NAMES_DECK = 4,
+};
+struct c_dialogs_namesbox {
+    s_dialogs_header d;
+    int32_t x, y, width, rows;
+    bool trading;   // the current place allows trading
+    int32_t player; // pinfos_names index of the last row clicked, -1 none
+    c_userinterface_list list;
+    c_userinterface_scrollbar bar;
+    c_dialogs_popupmenu menu;
+};
+void dialogs_namesbox_create(c_dialogs_namesbox& n, int32_t group, int32_t key, uint8_t layer,
+                             dialogs_proc proc, intptr_t user, int32_t x, int32_t y, int32_t width,
+                             uint8_t rows);
+// Replaces the rows by these players, in this order.
+void dialogs_namesbox_set(c_dialogs_namesbox& n, const std::vector<int32_t>& players);
+void dialogs_namesbox_set_trading(c_dialogs_namesbox& n, bool trading);
+int32_t dialogs_namesbox_player(const c_dialogs_namesbox& n);
+void dialogs_namesbox_show(c_dialogs_namesbox& n, bool shown);
+void dialogs_namesbox_draw(c_dialogs_namesbox& n);
+void dialogs_namesbox_free(c_dialogs_namesbox& n);
+
+// [SECTION] Character block ---------------------------------------------------------------------------
+struct c_dialogs_charblock {
+    s_dialogs_header d;
+    int32_t slot;
+    bool main_menu; // the main menu's figures (won, lost, drawn) instead of the login scene's (money)
+    s_userinterface_screen screen;
+    c_userinterface_label heading; // "Personnages", above the blocks (slot 0)
+    c_userinterface_frame frame;
+    c_userinterface_tristate picture;
+    c_userinterface_label who, figures, results, state, empty;
+};
+void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key, int32_t slot,
+                              bool main_menu);
+// Shows character slot `slot` of pinfos_characters as it stands now.
+void dialogs_charblock_fill(c_dialogs_charblock& b);
+void dialogs_charblock_show(c_dialogs_charblock& b, bool shown);
+void dialogs_charblock_draw(c_dialogs_charblock& b);
+void dialogs_charblock_free(c_dialogs_charblock& b);
+
+// [SECTION] Player information box --------------------------------------------------------------------
+// What the server answers about a player.
+struct s_dialogs_playerinfo {
+    std::string name;
+    uint8_t level = 0, access_level = 0, guild = 0, status = 0, away = 0;
+    uint32_t points = 0, money = 0, cards = 0, won = 0, lost = 0, drawn = 0;
+    bool has_reason = false;
+    std::string reason;
+};
+struct c_dialogs_playerinfo {
+    s_dialogs_header d;
+    s_userinterface_screen screen;
+    c_userinterface_frame frame;
+    c_userinterface_label waiting, name, level, rank, figures, results, reason;
+    c_userinterface_imagebutton ok;
+};
+// OK closes the box and reports (6, 209).
+void dialogs_playerinfo_create(c_dialogs_playerinfo& p, int32_t group, int32_t key, uint8_t layer,
+                               dialogs_proc proc, intptr_t user);
+void dialogs_playerinfo_open(c_dialogs_playerinfo& p);
+void dialogs_playerinfo_fill(c_dialogs_playerinfo& p, const s_dialogs_playerinfo& info);
+void dialogs_playerinfo_close(c_dialogs_playerinfo& p);
+void dialogs_playerinfo_draw(c_dialogs_playerinfo& p);
+void dialogs_playerinfo_free(c_dialogs_playerinfo& p);
