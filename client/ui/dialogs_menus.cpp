@@ -212,6 +212,18 @@ void dialogs_chatbox_create(c_dialogs_chatbox& c, int32_t group, int32_t key, ui
     dialogs_header_init(c.d, group, key, layer, nullptr, 0);
     c.name = name;
     c.character.clear();
+    // The menu comes first and one layer below the pane: while it is open its layer entry shuts the
+    // pane out, and where they overlap the menu's items take the click.
+    uint8_t popup_layer = uint8_t(std::max(1, layer - 1));
+    dialogs_popupmenu_create(c.menu, group, key, popup_layer, chatbox_menu_proc,
+                             reinterpret_cast<intptr_t>(&c), 3);
+    dialogs_popupmenu_add(c.menu, "Vider", 5);
+    dialogs_popupmenu_add(c.menu, "Sauvegarder", 6);
+    dialogs_popupmenu_add(c.menu,
+                          "Acc\xE9"
+                          "der aux logs",
+                          7);
+    userinterface_set_owner(group, key, layer);
     userinterface_screen_init(c.screen);
     userinterface_chat_create(c.pane, x, y, width, height, lines);
     userinterface_screen_add(c.screen, c.pane.h);
@@ -225,13 +237,9 @@ void dialogs_chatbox_create(c_dialogs_chatbox& c, int32_t group, int32_t key, ui
     controls_create_wheel_area(group, x, y, width, height, chatbox_pane_proc, reinterpret_cast<intptr_t>(&c),
                                c.wheel);
     controls_set_layer(c.wheel, layer);
-    dialogs_popupmenu_create(c.menu, group, key, layer, chatbox_menu_proc, reinterpret_cast<intptr_t>(&c), 3);
-    dialogs_popupmenu_add(c.menu, "Vider", 5);
-    dialogs_popupmenu_add(c.menu, "Sauvegarder", 6);
-    dialogs_popupmenu_add(c.menu,
-                          "Acc\xE9"
-                          "der aux logs",
-                          7);
+    // The pane takes input once the owner shows the box.
+    controls_set_enabled(c.region, false);
+    controls_set_enabled(c.wheel, false);
 }
 
 void dialogs_chatbox_set_character(c_dialogs_chatbox& c, const std::string& character) {

@@ -144,12 +144,9 @@ void dialogs_namesbox_create(c_dialogs_namesbox& n, int32_t group, int32_t key, 
     n.x = x, n.y = y, n.width = width, n.rows = rows;
     n.trading = false;
     n.player = -1;
-    userinterface_list_create(n.list, x, y, width, rows, NAMES_HIGHLIGHT, names_list_proc,
-                              reinterpret_cast<intptr_t>(&n));
-    userinterface_scrollbar_create(n.bar, x + width + 4, y, ROW_H * rows, names_bar_proc,
-                                   reinterpret_cast<intptr_t>(&n));
-    userinterface_scrollbar_set_enabled(n.bar, false);
-    dialogs_popupmenu_create(n.menu, group, key, layer, names_menu_proc, reinterpret_cast<intptr_t>(&n), 5);
+    // The menu comes first and one layer below the list (see the chat box).
+    dialogs_popupmenu_create(n.menu, group, key, uint8_t(std::max(1, layer - 1)), names_menu_proc,
+                             reinterpret_cast<intptr_t>(&n), 5);
     dialogs_popupmenu_add(n.menu, "S'absenter", 8);
     dialogs_popupmenu_add(n.menu, "Chat priv\xE9", 2);
     dialogs_popupmenu_add(n.menu, "Informations", 3);
@@ -158,6 +155,12 @@ void dialogs_namesbox_create(c_dialogs_namesbox& n, int32_t group, int32_t key, 
                           "changer",
                           4);
     dialogs_popupmenu_add(n.menu, "Nouveau deck", 1);
+    userinterface_set_owner(group, key, layer);
+    userinterface_list_create(n.list, x, y, width, rows, NAMES_HIGHLIGHT, names_list_proc,
+                              reinterpret_cast<intptr_t>(&n));
+    userinterface_scrollbar_create(n.bar, x + width + 4, y, ROW_H * rows, names_bar_proc,
+                                   reinterpret_cast<intptr_t>(&n));
+    userinterface_scrollbar_set_enabled(n.bar, false);
 }
 
 void dialogs_namesbox_set(c_dialogs_namesbox& n, const std::vector<int32_t>& players) {

@@ -3,7 +3,10 @@
 // one screen with the main kinds open against its golden picture; the chat box's saved log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "client/ui/controls.h"
 #include "client/ui/dialogs.h"
 #include "client/ui/objects.h"
+#include "common/base/options.h"
+#include "common/base/utils.h"
+#include "common/platform/open_url.h"
 #include "graphic/graphic.h"
 
 namespace {
@@ -45,6 +51,7 @@ struct s_dialogs_scene {
     c_dialogs_helpbubble bubble;
     c_dialogs_namesbox names;
     c_dialogs_playerinfo info;
+    c_dialogs_chatbox chat, game_chat;
 };
 s_dialogs_scene* s_scene = nullptr;
 
@@ -73,6 +80,8 @@ void scene_proc(uint8_t message) {
         dialogs_helpbubble_create(s.bubble, GROUP, GROUP);
         dialogs_namesbox_create(s.names, GROUP, GROUP, LAYER, owner, 0, 470, 120, 130, 6);
         dialogs_playerinfo_create(s.info, GROUP, GROUP, LAYER, owner, 0);
+        dialogs_chatbox_create(s.chat, GROUP, GROUP, LAYER, 30, 250, 300, 120, 8, "Canal");
+        dialogs_chatbox_create(s.game_chat, GROUP, GROUP, LAYER, 30, 250, 300, 120, 8, "ChatJeu");
         break;
     case SCENE_DESTROY:
         dialogs_messagebox_free(s.message);
@@ -86,6 +95,8 @@ void scene_proc(uint8_t message) {
         dialogs_helpbubble_free(s.bubble);
         dialogs_namesbox_free(s.names);
         dialogs_playerinfo_free(s.info);
+        dialogs_chatbox_free(s.chat);
+        dialogs_chatbox_free(s.game_chat);
         break;
     case SCENE_ENTER:
         graphic_renderer2D_validate(s_graphics.renderer);
@@ -102,6 +113,7 @@ void scene_proc(uint8_t message) {
         dialogs_normalmenu_draw(s.normal);
         dialogs_labelbutton_draw(s.button);
         dialogs_namesbox_draw(s.names);
+        dialogs_chatbox_draw(s.chat);
         dialogs_helpbubble_draw(s.bubble);
         dialogs_dialogbox_draw(s.notice);
         dialogs_loginbox_draw(s.login);
@@ -141,7 +153,7 @@ class DialogsTest : public ::testing::Test {
         harness_step(2);
     }
     void TearDown() override {
-        scenes_unregister(slot_);
+        if (slot_ != SCENES_NONE) scenes_unregister(slot_);
         harness_stop();
         s_scene = nullptr;
         pinfos_free();
@@ -379,6 +391,82 @@ TEST_F(DialogsTest, MainKindsMatchTheirGolden) {
     EXPECT_TRUE(
         harness_matches_golden(harness_read_frame(), VLM_TEST_GOLDEN_DIR "/dialogs_main.png", 8, why, 40))
         << why;
+}
+
+std::vector<std::string> s_opened;
+void capture_url(std::string_view target) {
+    s_opened.emplace_back(target);
+}
+
+std::vector<std::filesystem::path> logs() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(utils_app_dir() + "Logs", ec))
+        files.push_back(e.path());
+    return files;
+}
+
+// The chat pane's menu, opened with the right button: each item does its job.
+TEST_F(DialogsTest, ChatBoxMenuItems) {
+    struct Case {
+        int32_t item;
+        size_t lines_left, log_files, urls;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 3, 1, 0}, {2, 3, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        TearDown();
+        SetUp();
+        s_opened.clear();
+        utils_set_open_url_hook(capture_url);
+        c_dialogs_chatbox& chat = s_scene->chat;
+        dialogs_chatbox_set_character(chat, "Aldric");
+        for (const char* line : {"Bonjour", "Une partie ?", "Table 3"})
+            dialogs_chatbox_add(chat, line, 0);
+        dialogs_chatbox_show(chat, true);
+        harness_step(2);
+        harness_click(100, 300, true);
+        harness_step(1);
+        settle();
+        ASSERT_TRUE(chat.menu.d.open);
+        const c_userinterface_textbutton& item = chat.menu.menu.items[size_t(c.item)].button;
+        click(item.x + 5, item.y + 5);
+        utils_set_open_url_hook(nullptr);
+        EXPECT_EQ(chat.pane.lines.size(), c.lines_left);
+        EXPECT_EQ(logs().size(), c.log_files);
+        ASSERT_EQ(s_opened.size(), c.urls);
+        if (c.urls) {
+            EXPECT_EQ(s_opened[0], utils_app_dir() + "Logs");
+        }
+    }
+}
+
+// With the automatic log on, freeing a chat box saves it, except the game's own "ChatJeu".
+TEST_F(DialogsTest, AutomaticLogSkipsTheGameChat) {
+    options_set(OPTIONS_AUTO_LOG, 0); // the stored bit 0 turns the feature on
+    ASSERT_TRUE(options_get(OPTIONS_AUTO_LOG));
+    dialogs_chatbox_add(s_scene->chat, "Bonjour", 0);
+    dialogs_chatbox_add(s_scene->game_chat, "Bonjour", 0);
+    scenes_unregister(slot_);
+    slot_ = SCENES_NONE;
+    std::vector<std::filesystem::path> files = logs();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Canal_", 0), 0u);
+    options_set(OPTIONS_AUTO_LOG, 1);
+}
+
+TEST_F(DialogsTest, SavedLogLayout) {
+    c_dialogs_chatbox& chat = s_scene->chat;
+    dialogs_chatbox_set_character(chat, "Aldric");
+    userinterface_chat_add_text(chat.pane, "[09:05:03] Aldric : bonjour", 0xFFFFFF);
+    const std::string stars(45, '*');
+    const std::string expected = stars + "\r\n" + "* Velmora Online - Sauvegarde de chat       *\r\n" +
+                                 "* ----------------------------------------- *\r\n" +
+                                 "* Date       : 14.07.2008                   *\r\n" +
+                                 "* Heure      : 09:05                        *\r\n" +
+                                 "* Personnage : Aldric                       *\r\n" + stars + "\r\n\r\n" +
+                                 "[09:05:03] Aldric : bonjour\r\n";
+    EXPECT_EQ(dialogs_chatbox_log_text(chat, "14.07.2008", "09:05"), expected);
 }
 
 } // namespace
