@@ -455,6 +455,44 @@ TEST_F(DialogsTest, AutomaticLogSkipsTheGameChat) {
     options_set(OPTIONS_AUTO_LOG, 1);
 }
 
+// A character block shows its slot: the empty text, or the character's figures for the login scene or
+// the main menu.
+TEST_F(DialogsTest, CharacterBlocksShowTheirSlot) {
+    pinfos_characters[1].present = 1;
+    pinfos_characters[1].name = "Brunehilde";
+    pinfos_characters[1].points = 120;
+    pinfos_characters[1].money = 3400;
+    pinfos_characters[1].won = 7;
+    pinfos_characters[1].banned = 1;
+    struct Case {
+        int32_t slot;
+        bool main_menu;
+        bool filled;
+        const char* figures;
+    };
+    const Case cases[] = {
+        {2, false, false, ""},
+        {1, false, true, "Niv.  %s\n120 points\nOrins :  3400"},
+        {1, true, true, "Niv.  %s\n120 points\nGagn\xE9 :  7\nPerdu :  0\nMatch nul :  0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot * 10 + c.main_menu);
+        c_dialogs_charblock block;
+        dialogs_charblock_create(block, GROUP, GROUP, c.slot, c.main_menu);
+        dialogs_charblock_show(block, true);
+        EXPECT_EQ(userinterface_screen_group_shown(block.screen, 2), !c.filled); // "Bloc non utilis\xE9."
+        EXPECT_EQ(block.empty.h.visible != 0, !c.filled);
+        if (c.filled) {
+            EXPECT_EQ(userinterface_label_text(block.figures),
+                      utils_format(c.figures, {pinfos_level_title(0)}));
+            EXPECT_EQ(userinterface_label_text(block.who).substr(0, 32), "Personnage secondaire\nBrunehilde");
+            EXPECT_EQ(userinterface_label_text(block.state).substr(0, 7), "[BANNI]");
+            EXPECT_EQ(block.results.h.visible != 0, !c.main_menu);
+        }
+        dialogs_charblock_free(block);
+    }
+}
+
 TEST_F(DialogsTest, SavedLogLayout) {
     c_dialogs_chatbox& chat = s_scene->chat;
     dialogs_chatbox_set_character(chat, "Aldric");
