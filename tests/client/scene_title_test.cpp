@@ -116,7 +116,11 @@ TEST_F(TitleTest, ButtonsAreDeadDuringTheEntrance) {
 TEST_F(TitleTest, LandscapesTakeTurnsEveryTenSeconds) {
     harness_step(ENTRANCE_FRAMES);
     int32_t first = title_background();
-    harness_step(40 * 11 - ENTRANCE_FRAMES);
+    // The timer starts at the first whole second (1 when the clock reads 0): the first change comes
+    // 10 to 11 seconds in, the next 10 seconds later.
+    harness_step(40 * 9 - ENTRANCE_FRAMES);
+    EXPECT_EQ(title_background(), first);
+    harness_step(40 * 3);
     EXPECT_EQ(title_background(), 1 - first);
     harness_step(40 * 10);
     EXPECT_EQ(title_background(), first);
