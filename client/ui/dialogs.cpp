@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint8_t MODAL_LEVEL = 2;
 constexpr int32_t ZOOM_ALPHA = 255, ZOOM_STEPS = 5;
-constexpr uint32_t WHITE = 0xFFFFFF;
+constexpr uint32_t WHITE = 0xFFFFFF, FIELD_TEXT = 0x606060;
 
 void zoom_proc(uint8_t, uint8_t code, intptr_t user, uint8_t) {
     s_dialogs_header& h = *reinterpret_cast<s_dialogs_header*>(user);
@@ -59,6 +59,12 @@ void skin_button(c_userinterface_imagebutton& b, void* dialog, int32_t x, int32_
 
 void pointer_create(c_userinterface_animimage& p) {
     userinterface_animimage_create(p, 1001, 0, 0, 70, 45, userinterface_skin(), 4, 0, true, nullptr, 0);
+}
+
+// The dialogs' edit fields write in grey.
+void field_colour(c_userinterface_editbox& e) {
+    text_set_rgb(e.h.parts.parts[1].text, FIELD_TEXT);
+    drawable_update_text(e.h.parts, 1);
 }
 
 void label(c_userinterface_label& l, int32_t x, int32_t y, int32_t font, const std::string& text = "") {
@@ -359,6 +365,7 @@ void dialogs_inputform_create(c_dialogs_inputform& f, int32_t group, int32_t key
         field.edit.h.user = reinterpret_cast<intptr_t>(&field.edit.h);
         field.edit.h.parent = &f;
         field.edit.h.tag = i;
+        field_colour(field.edit);
         userinterface_screen_add(f.screen, field.edit.h, group_shown);
     }
     skin_button(f.ok, &f, 325, L.buttons_y, SKIN_BUTTON_ACCEPT, inputform_button_proc);
@@ -473,6 +480,7 @@ void dialogs_loginbox_create(c_dialogs_loginbox& l, int32_t group, int32_t key, 
         l.fields[i].h.user = reinterpret_cast<intptr_t>(&l.fields[i].h);
         l.fields[i].h.parent = &l;
         l.fields[i].h.tag = i;
+        field_colour(l.fields[i]);
         userinterface_screen_add(l.screen, l.fields[i].h);
     }
     pointer_create(l.pointer);
