@@ -278,6 +278,13 @@ TEST_F(DialogsTest, DecisionsReachTheOwner) {
              click(s.button.x + 50, s.button.y + 12);
          },
          {{9, 203, 0}}},
+        {"labelled button fade: its halfway mark, then its end",
+         [](s_dialogs_scene& s) {
+             dialogs_labelbutton_show(s.button, true);
+             dialogs_labelbutton_fade(s.button, 255, 0, 16);
+             harness_step(20);
+         },
+         {{9, 200, 0}, {9, 219, 0}}},
         {"normal menu: pointing, choosing, collapsing and the close box",
          [](s_dialogs_scene& s) {
              dialogs_normalmenu_show(s.normal, true);
