@@ -500,6 +500,31 @@ TEST_F(DialogsTest, CharacterBlocksShowTheirSlot) {
     }
 }
 
+// Each row's marks come before its name and never under it: the value mark (value 0) takes 17
+// pixels, an access mark 18.
+TEST_F(DialogsTest, NamesRowsPlaceTheirMarks) {
+    c_dialogs_namesbox& n = s_scene->names;
+    dialogs_namesbox_set(n, {0, 1, 2});
+    dialogs_namesbox_show(n, true);
+    harness_step(2);
+    struct Case {
+        int32_t row;
+        int32_t name_x;
+        uint32_t colour;
+    };
+    // Aldric: value 7, no rights; Brunehilde: value 0, access 1 (star); Cassandre: value 7, access 2,
+    // in a game (orange).
+    const Case cases[] = {{0, 0, 0xFFFFFF}, {1, 17 + 18, 0xFFFFFF}, {2, 18, 0xF7AF2A}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const s_text_record& text = n.list.h.parts.parts[size_t(2 * c.row + 1)].text;
+        EXPECT_EQ(int32_t(text.g.x), n.x + c.name_x);
+        EXPECT_EQ(int32_t(text.g.y), n.y + 18 * c.row);
+        EXPECT_EQ(text.g.colour & 0xFFFFFF, c.colour);
+        EXPECT_EQ(*text.string, pinfos_names[size_t(c.row)].name);
+    }
+}
+
 TEST_F(DialogsTest, SavedLogLayout) {
     c_dialogs_chatbox& chat = s_scene->chat;
     dialogs_chatbox_set_character(chat, "Aldric");
