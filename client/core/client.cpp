@@ -8,6 +8,8 @@
 #include "client/network/network.h"
 #include "client/resources/player_infos.h"
 #include "client/resources/resources.h"
+#include "client/scenes/scene_login.h"
+#include "client/scenes/scene_title.h"
 #include "client/sound/sounds.h"
 #include "client/ui/animations.h"
 #include "client/ui/controls.h"
@@ -113,6 +115,10 @@ bool client_startup(int argc, char** argv) {
     animations_init();
     userinterface_init();
     controls_create_screen_sgroups();
+    // The client opens on the title; the login scene waits behind it.
+    uint8_t title = title_register();
+    login_register();
+    title_make_current(title);
 
     client_running = true;
     return true;
