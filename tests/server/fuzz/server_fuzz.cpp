@@ -8,7 +8,8 @@
 // Input: a sequence of records.
 //   0x00-0x7F, id (2 bytes), n (2 bytes), n bytes: a packet with a correct header. The id is taken when
 //     the packet table has a slot for it, else the id of slot (id modulo the slot count).
-//   0x80-0xBF, n (2 bytes), n bytes: raw bytes (broken headers, keepalives, ids with no slot).
+//   0x80-0x9F, n (2 bytes), n bytes: raw bytes (broken headers, keepalives, ids with no slot).
+//   0xA0-0xBF, n (3 bytes), one byte: that byte n times (the payloads of large packets).
 //   0xC0-0xFF: what came before is written and the transport stepped, so what follows arrives apart.
 //   Integers are little-endian; a record cut short by the end of the input is taken as raw bytes.
 // Seeds (seeds/): one packet of every id the table has a slot for (id_XXXX_NAME, checked by the
@@ -27,6 +28,7 @@
 
 #include "common/wire/frame.h"
 #include "common/wire/packets.h"
+#include "log.h"
 #include "net/packet_table.h"
 #include "server.h"
 
@@ -113,6 +115,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char folder[] = "/tmp/vlm_server_fuzz.XXXXXX";
     if (!::mkdtemp(folder)) std::abort();
     f.data_dir = folder;
+    // Every input connects and leaves: only warnings and errors are worth a line.
+    vlm::log_set_level(vlm::LogLevel::Warning);
     vlm::ServerConfig config;
     config.data_dir = f.data_dir + "/data";
     config.http_port = 0;
@@ -148,6 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (op >= 0xC0) {
             ++at;
             deliver(pending);
+            continue;
+        }
+        if (op >= 0xA0) {
+            if (size - at < 5) break;
+            const size_t n = size_t(u16(data + at + 1)) | size_t(data[at + 3]) << 16;
+            pending.insert(pending.end(), n, data[at + 4]);
+            at += 5;
             continue;
         }
         const size_t head = op < 0x80 ? 5 : 3;
