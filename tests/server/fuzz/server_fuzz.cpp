@@ -8,8 +8,9 @@
 // Input: a sequence of records.
 //   0x00-0x7F, id (2 bytes), n (2 bytes), n bytes: a packet with a correct header. The id is taken when
 //     the packet table has a slot for it, else the id of slot (id modulo the slot count).
-//   0x80-0x9F, n (2 bytes), n bytes: raw bytes (broken headers, keepalives, ids with no slot).
-//   0xA0-0xBF, n (3 bytes), one byte: that byte n times (the payloads of large packets).
+//   0x80-0xBE, n (2 bytes), n bytes: raw bytes (broken headers, keepalives, ids with no slot).
+//   0xBF, n (3 bytes), one byte: that byte n modulo 2^18 times (the payloads of large packets, rare
+//     and bounded so that most inputs stay cheap).
 //   0xC0-0xFF: what came before is written and the transport stepped, so what follows arrives apart.
 //   Integers are little-endian; a record cut short by the end of the input is taken as raw bytes.
 // Seeds (seeds/): one packet of every id the table has a slot for (id_XXXX_NAME, checked by the
@@ -154,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             deliver(pending);
             continue;
         }
-        if (op >= 0xA0) {
+        if (op == 0xBF) {
             if (size - at < 5) break;
-            const size_t n = size_t(u16(data + at + 1)) | size_t(data[at + 3]) << 16;
+            const size_t n = (size_t(u16(data + at + 1)) | size_t(data[at + 3]) << 16) & 0x3FFFF;
             pending.insert(pending.end(), n, data[at + 4]);
             at += 5;
             continue;
