@@ -3,6 +3,8 @@
 // library, whose merge and repack leave every archive openable if the process dies half way.
 #include "update.h"
 
+#include "script.h"
+
 #include "common/base/cp1252.h"
 #include "common/base/utils.h"
 #include "common/platform/http.h"
@@ -139,21 +141,9 @@ void update_repack_step(int32_t, int32_t position) {
 // worth a log line: the patch was built wrongly or tampered with). False when an entry could not be written
 // or merged: the patch is then not installed.
 bool update_run_line(packager_handle& patch, std::string_view raw) {
-    std::vector<std::string> fields;
-    const std::string line = utils_trim(raw);
-    size_t start = 0;
-    while (start <= line.size()) {
-        size_t end = line.find('\t', start);
-        if (end == std::string::npos) end = line.size();
-        fields.push_back(utils_trim(std::string_view(line).substr(start, end - start)));
-        start = end + 1;
-    }
-    if (fields.size() < 2) return true;
-    const std::string& action = fields[0];
-    const bool needs_entry = action == "REP" || action == "ADD";
-    if (!needs_entry && action != "DEL") return true;
-    if (needs_entry && fields.size() < 3) return true;
-    const std::string& target = needs_entry ? fields[2] : fields[1];
+    s_update_action action;
+    if (!update_parse_script_line(raw, action)) return true;
+    const std::string& target = action.target;
     if (!update_path_safe(target)) {
         update_log("refused script path \"" + target + "\" (absolute or outside the game folder)");
         return true;
@@ -163,14 +153,14 @@ bool update_run_line(packager_handle& patch, std::string_view raw) {
         return true;
     }
     const std::string path = update_game_path(target);
-    if (action == "DEL") {
+    if (action.kind == UPDATE_ACTION_DEL) {
         ::unlink(path.c_str());
         return true;
     }
-    const int32_t index = packager_find(&patch, fields[1].c_str());
+    const int32_t index = packager_find(&patch, action.entry.c_str());
     if (index < 0) return true;
     update_drop_leftovers_beside(path);
-    if (action == "REP" || !utils_file_exists(path)) {
+    if (action.kind == UPDATE_ACTION_REP || !utils_file_exists(path)) {
         update_make_parent(path);
         const int32_t result = packager_get_to_drive(&patch, index, path.c_str());
         if (result != PACKAGER_SUCCESS)
@@ -178,7 +168,7 @@ bool update_run_line(packager_handle& patch, std::string_view raw) {
         return result == PACKAGER_SUCCESS;
     }
     // ADD into an existing archive: the entry is itself a package, merged in place.
-    std::string work = fields[1];
+    std::string work = action.entry;
     std::replace(work.begin(), work.end(), '\\', '/');
     work = work.substr(work.rfind('/') + 1);
     if (work.empty() || work == "." || work == "..") return true;

@@ -146,32 +146,45 @@ void Transport::accept_clients() {
         int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         auto [address, service] = peer_text(addr);
-        std::string peer = address + ":" + service;
-        if (sessions_.size() >= max_clients_) {
-            log_warning("game", "refused " + peer + ": " + std::to_string(max_clients_) + " clients already");
-            close(fd);
-            continue;
-        }
-        size_t same = 0;
-        for (const auto& [other_fd, s] : sessions_)
-            same += s.connection.address == address;
-        if (same >= limits_.per_address) {
-            log_warning("game", "refused " + peer + ": " + std::to_string(same) + " connections from " +
-                                    address + " already");
-            close(fd);
-            continue;
-        }
+        if (!add_client(fd, address, address + ":" + service)) continue;
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        SessionConnection& c = sessions_[fd].connection;
-        c.id = next_id_++;
-        c.fd = fd;
-        c.peer = peer;
-        c.address = address;
-        c.connected_ms = c.last_heard_ms = clock_();
-        client_count_ = sessions_.size();
-        log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
     }
+}
+
+bool Transport::adopt(int fd, const std::string& address) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        close(fd);
+        return false;
+    }
+    return add_client(fd, address, address);
+}
+
+bool Transport::add_client(int fd, const std::string& address, const std::string& peer) {
+    if (sessions_.size() >= max_clients_) {
+        log_warning("game", "refused " + peer + ": " + std::to_string(max_clients_) + " clients already");
+        close(fd);
+        return false;
+    }
+    size_t same = 0;
+    for (const auto& [other_fd, s] : sessions_)
+        same += s.connection.address == address;
+    if (same >= limits_.per_address) {
+        log_warning("game", "refused " + peer + ": " + std::to_string(same) + " connections from " + address +
+                                " already");
+        close(fd);
+        return false;
+    }
+    SessionConnection& c = sessions_[fd].connection;
+    c.id = next_id_++;
+    c.fd = fd;
+    c.peer = peer;
+    c.address = address;
+    c.connected_ms = c.last_heard_ms = clock_();
+    client_count_ = sessions_.size();
+    log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
+    return true;
 }
 
 void Transport::receive(Session& session) {

@@ -76,9 +76,14 @@ class Transport {
     // SEND_QUEUE_LIMIT).
     void send(Session& session, const std::vector<uint8_t>& packet);
     void drop(Session& session, const std::string& reason);
+    // Takes an already connected stream socket as a new client from `address`, under the same limits
+    // as an accepted one (the socket is made non-blocking); false, and the socket closed, when refused.
+    // The fuzz target hands the transport one end of a socket pair this way.
+    bool adopt(int fd, const std::string& address);
 
   private:
     void accept_clients();
+    bool add_client(int fd, const std::string& address, const std::string& peer);
     void receive(Session& session);
     bool store_received(Session& session, size_t count);
     void release_receive(SessionConnection& c);
