@@ -1,6 +1,7 @@
 // VLMServer as one object (see server.h).
 #include "server.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/wire/infos.h"
@@ -33,7 +34,21 @@ bool server_open_store(const ServerConfig& config, SqliteStore& store, std::stri
     return true;
 }
 
-Server::Server(ServerConfig config) : config_(std::move(config)), login_(store_, config_.scramble_key) {
+namespace {
+
+// The longest wait of the login slowdown stays well inside the login deadline: a client whose answer
+// came after it would be dropped without a word, and its player left with a locked form.
+ThrottlePolicy login_policy(const ServerConfig& config) {
+    ThrottlePolicy policy;
+    policy.max_delay_ms = std::min<int64_t>(policy.max_delay_ms, int64_t(config.login_timeout) * 1000 / 2);
+    policy.first_delay_ms = std::min(policy.first_delay_ms, policy.max_delay_ms);
+    return policy;
+}
+
+} // namespace
+
+Server::Server(ServerConfig config)
+    : config_(std::move(config)), login_(store_, config_.scramble_key, login_policy(config_)) {
     login_.install(transport_, packets_);
 }
 

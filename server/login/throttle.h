@@ -12,9 +12,9 @@
 namespace vlm {
 
 struct ThrottlePolicy {
-    uint32_t free_failures = 3;    // failures answered without waiting
-    int64_t first_delay_ms = 1000; // the wait after the first failure past them; doubles with each
-    int64_t max_delay_ms = 60000;
+    uint32_t free_failures = 3;         // failures answered without waiting
+    int64_t first_delay_ms = 1000;      // the wait after the first failure past them; doubles with each
+    int64_t max_delay_ms = 16000;       // the Server keeps it under half the login deadline
     int64_t forget_ms = 15 * 60 * 1000; // a count this old since its last failure is dropped
 };
 
