@@ -326,7 +326,7 @@ TEST(ServerLogin, RefusalsGiveTheirCodeAndReason) {
     // Once the first session is gone, the account logs in again.
     close(holder.fd);
     holder.fd = -1;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 3000 && s.server->transport().client_count() > 0; ++i)
         s.step();
     WireClient again(s);
     EXPECT_TRUE(accepted(again.login("demo", "demo-pass")));
