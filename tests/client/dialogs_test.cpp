@@ -1,8 +1,12 @@
 // The reusable dialogs on the real client, headless: for each kind, a decision made with the mouse and
 // the keyboard reaches the owner callback with its group, code and value; refused inputs report nothing;
-// one screen with the main kinds open against its golden picture; the chat box's saved log.
+// one screen with the main kinds open against its golden picture; the chat box's saved log; the
+// character blocks' avatars.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,7 +17,9 @@
 #include "client/core/client.h"
 #include "client/core/scenes.h"
 #include "client/harness/harness.h"
+#include "client/resources/avatars.h"
 #include "client/resources/player_infos.h"
+#include "client/resources/resources.h"
 #include "client/ui/controls.h"
 #include "client/ui/dialogs.h"
 #include "client/ui/objects.h"
@@ -21,6 +27,7 @@
 #include "common/base/utils.h"
 #include "common/platform/open_url.h"
 #include "graphic/graphic.h"
+#include "libs/packager/packager.h"
 
 namespace {
 
@@ -368,15 +375,61 @@ TEST_F(DialogsTest, ModalBoxHoldsTheInput) {
     EXPECT_EQ(s_reports, (std::vector<s_report>{{6, 209, 0}, {15, 203, 3}}));
 }
 
+// A message box is sized for its message; a short message or a long title widens it so that the
+// buttons stay inside the border and the title over the frame.
 TEST_F(DialogsTest, MessageBoxGeometry) {
     s_dialogs_scene& s = *s_scene;
-    dialogs_messagebox_open(s.message, "Titre", "Une ligne", DIALOGS_MESSAGE_OK, 0, false);
-    int32_t w = userinterface_text_width(UI_FONT_NORMAL, "Une ligne");
-    EXPECT_EQ(s.message.width, w + 39);
-    EXPECT_EQ(s.message.x, 320 - (w + 29) / 2);
-    settle();
-    EXPECT_EQ(s.message.frame.x, s.message.x);
-    EXPECT_EQ(s.message.frame.width, s.message.width);
+    struct Case {
+        const char* title;
+        const char* message;
+        uint8_t kind;
+        bool sized_by_message;
+    };
+    const Case cases[] = {
+        {"Titre", "Une ligne assez longue pour ses deux boutons", DIALOGS_MESSAGE_ACCEPT_REFUSE, true},
+        {"Titre", "Une ligne", DIALOGS_MESSAGE_OK, false},
+        {"Titre", "Oui ?", DIALOGS_MESSAGE_ACCEPT_REFUSE, false},
+        {"Un titre bien plus long que son message", "Court", DIALOGS_MESSAGE_NO_BUTTON, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        c_dialogs_messagebox& m = s.message;
+        dialogs_messagebox_open(m, c.title, c.message, c.kind, 0, false);
+        int32_t w = userinterface_text_width(UI_FONT_NORMAL, c.message);
+        EXPECT_EQ(m.width == w + 39, c.sized_by_message);
+        EXPECT_GE(m.width, w + 39);
+        EXPECT_EQ(m.x, 320 - (m.width - 10) / 2);
+        EXPECT_LE(userinterface_text_width(UI_FONT_BOLD, c.title) + 13, m.width);
+        for (const c_userinterface_imagebutton* b : {&m.ok, &m.accept, &m.refuse}) {
+            if ((b == &m.ok) != (c.kind == DIALOGS_MESSAGE_OK) || c.kind == DIALOGS_MESSAGE_NO_BUTTON)
+                continue;
+            EXPECT_GE(b->x, m.x + 12);
+            EXPECT_LE(b->x + b->width, m.x + m.width - 12);
+        }
+        settle();
+        EXPECT_EQ(m.frame.x, m.x);
+        EXPECT_EQ(m.frame.width, m.width);
+        dialogs_messagebox_close(m);
+    }
+}
+
+// A notice's icon stands before its text, never under it, on every line.
+TEST_F(DialogsTest, NoticeTextClearsItsIcon) {
+    c_dialogs_dialogbox& b = s_scene->notice;
+    for (int32_t icon = 1; icon <= 4; icon++) {
+        SCOPED_TRACE(icon);
+        dialogs_dialogbox_open(b, "Annonce", "Premi\xE8re ligne\nseconde", icon, 0, 320, 100, true, false);
+        const std::string shown = userinterface_label_text(b.text);
+        const size_t indent = shown.find_first_not_of(' ');
+        ASSERT_NE(indent, std::string::npos);
+        EXPECT_GE(indent, 5u);
+        EXPECT_GE(b.x + 13 + userinterface_text_width(UI_FONT_NORMAL, shown.substr(0, indent).c_str()),
+                  b.icons[icon - 1].x + b.icons[icon - 1].width + 4);
+        EXPECT_EQ(shown.substr(shown.find('\n') + 1), std::string(indent, ' ') + "seconde");
+        dialogs_dialogbox_close(b);
+    }
+    dialogs_dialogbox_open(b, "Annonce", "Sans ic\xF4ne", 0, 0, 320, 100, true, false);
+    EXPECT_EQ(userinterface_label_text(b.text), "Sans ic\xF4ne");
 }
 
 TEST_F(DialogsTest, MainKindsMatchTheirGolden) {
@@ -498,6 +551,67 @@ TEST_F(DialogsTest, CharacterBlocksShowTheirSlot) {
         }
         dialogs_charblock_free(block);
     }
+}
+
+// A filled block shows the character's avatar when the cache holds it under the character's key, and
+// the default picture otherwise; an empty slot shows the empty picture whatever the cache holds.
+TEST_F(DialogsTest, CharacterBlocksShowTheCachedAvatar) {
+    const std::string key = "0123456789ABCDEF0123456789abcdef";
+    std::vector<uint8_t> block(AVATAR_BLOCK_SIZE, 0x5A);
+    const uint32_t side = AVATAR_SIDE;
+    std::memcpy(block.data(), &side, 4);
+    std::memcpy(block.data() + 4, &side, 4);
+    std::vector<uint8_t> file(32 + packager_compress_bound(AVATAR_BLOCK_SIZE));
+    std::memcpy(file.data(), key.data(), 32);
+    uint32_t packed = 0;
+    ASSERT_EQ(packager_compress(block.data(), AVATAR_BLOCK_SIZE, file.data() + 32, uint32_t(file.size() - 32),
+                                3, &packed),
+              PACKAGER_SUCCESS);
+    file.resize(32 + packed);
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vlm_charblock_avatars_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string saved_dir = avatars_dir;
+    avatars_dir = dir.string() + "/";
+    std::ofstream(dir / "77.ava", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+
+    struct Case {
+        const char* name;
+        uint8_t present;
+        uint32_t number;
+        std::string key;
+        bool own; // the avatar shows, not the skin's picture
+    };
+    const Case cases[] = {
+        {"cached", 1, 77, key, true},      {"not in the cache", 1, 78, key, false},
+        {"no avatar", 1, 0, key, false},   {"key changed since", 1, 77, "F" + key.substr(1), false},
+        {"empty slot", 0, 77, key, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pinfos_characters[2] = {};
+        pinfos_characters[2].present = c.present;
+        pinfos_characters[2].name = "Cassandre";
+        pinfos_characters[2].avatar_number = c.number;
+        pinfos_characters[2].avatar_key = c.key;
+        c_dialogs_charblock b;
+        dialogs_charblock_create(b, GROUP, GROUP, 2, false);
+        dialogs_charblock_show(b, true);
+        EXPECT_EQ(b.avatar.image.h.visible != 0, c.own);
+        EXPECT_EQ(b.picture.h.visible != 0, !c.own);
+        EXPECT_EQ(b.picture.state, c.present ? 1 : 0);
+        if (c.own) {
+            ASSERT_GE(b.avatar.texture, 0);
+            EXPECT_EQ(b.avatar.image.h.parts.parts[0].sprite.texture, b.avatar.texture);
+        }
+        dialogs_charblock_free(b);
+        EXPECT_EQ(b.avatar.texture, -1);
+    }
+    avatars_dir = saved_dir;
+    std::filesystem::remove_all(dir);
 }
 
 // Each row's marks come before its name and never under it: the value mark (value 0) takes 17
