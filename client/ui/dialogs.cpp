@@ -604,10 +604,12 @@ void dialogs_helpbubble_free(c_dialogs_helpbubble& b) {
 
 namespace {
 
-void panel_create(c_dialogs_panel& p, int32_t group, int32_t key, int32_t x, int32_t y, int32_t w, int32_t h,
-                  const char* title, int32_t tx, int32_t ty) {
+// The help panel is a panel with its title bar (43 high: the titled look's corners alone would
+// fill it), the status panel a titled window.
+void panel_create(c_dialogs_panel& p, int32_t group, int32_t key, uint8_t look, int32_t x, int32_t y,
+                  int32_t w, int32_t h, const char* title, int32_t tx, int32_t ty) {
     dialogs_header_init(p.d, group, key, CONTROL_LAYER_TOP, nullptr, 0);
-    userinterface_frame_create(p.frame, UI_FRAME_TITLED, x, y, w, h, title);
+    userinterface_frame_create(p.frame, look, x, y, w, h, title, true, look == UI_FRAME_PANEL);
     userinterface_frame_set_alpha(p.frame, 255);
     label(p.text, tx, ty, UI_FONT_NORMAL);
 }
@@ -615,11 +617,11 @@ void panel_create(c_dialogs_panel& p, int32_t group, int32_t key, int32_t x, int
 } // namespace
 
 void dialogs_helppanel_create(c_dialogs_panel& p, int32_t group, int32_t key) {
-    panel_create(p, group, key, 26, 29, 435, 43, "Aide", 38, 39);
+    panel_create(p, group, key, UI_FRAME_PANEL, 26, 29, 435, 43, "Aide", 38, 39);
 }
 
 void dialogs_statuspanel_create(c_dialogs_panel& p, int32_t group, int32_t key) {
-    panel_create(p, group, key, 469, 25, 152, 53, "", 484, 37);
+    panel_create(p, group, key, UI_FRAME_TITLED, 469, 25, 152, 53, "", 484, 37);
 }
 
 void dialogs_panel_set_text(c_dialogs_panel& p, const std::string& text) {

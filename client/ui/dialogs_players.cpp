@@ -228,7 +228,8 @@ void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key
     userinterface_screen_init(b.screen);
     text_label(b.heading, 172, 86, UI_FONT_BOLD, "Personnages");
     userinterface_screen_add(b.screen, b.heading.h, BLOCK_HEADING);
-    userinterface_frame_create(b.frame, UI_FRAME_TITLED, 331, 170 + 120 * b.slot, 283, 43, "");
+    // The panel look: 43 high is less than the titled look's two corners.
+    userinterface_frame_create(b.frame, UI_FRAME_PANEL, 331, 170 + 120 * b.slot, 283, 43, "");
     userinterface_frame_set_alpha(b.frame, 255);
     userinterface_screen_add(b.screen, b.frame.h);
     userinterface_tristate_create(b.picture, 172, top);

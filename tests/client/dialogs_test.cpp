@@ -59,6 +59,8 @@ struct s_dialogs_scene {
     c_dialogs_namesbox names;
     c_dialogs_playerinfo info;
     c_dialogs_chatbox chat, game_chat;
+    c_dialogs_charblock blocks[3];
+    c_dialogs_panel help, status;
 };
 s_dialogs_scene* s_scene = nullptr;
 
@@ -89,6 +91,10 @@ void scene_proc(uint8_t message) {
         dialogs_playerinfo_create(s.info, GROUP, GROUP, LAYER, owner, 0);
         dialogs_chatbox_create(s.chat, GROUP, GROUP, LAYER, 30, 250, 300, 120, 8, "Canal");
         dialogs_chatbox_create(s.game_chat, GROUP, GROUP, LAYER, 30, 250, 300, 120, 8, "ChatJeu");
+        for (int32_t slot = 0; slot < 3; slot++)
+            dialogs_charblock_create(s.blocks[slot], GROUP, GROUP, slot, false);
+        dialogs_helppanel_create(s.help, GROUP, GROUP);
+        dialogs_statuspanel_create(s.status, GROUP, GROUP);
         break;
     case SCENE_DESTROY:
         dialogs_messagebox_free(s.message);
@@ -104,6 +110,10 @@ void scene_proc(uint8_t message) {
         dialogs_playerinfo_free(s.info);
         dialogs_chatbox_free(s.chat);
         dialogs_chatbox_free(s.game_chat);
+        for (c_dialogs_charblock& b : s.blocks)
+            dialogs_charblock_free(b);
+        dialogs_panel_free(s.help);
+        dialogs_panel_free(s.status);
         break;
     case SCENE_ENTER:
         graphic_renderer2D_validate(s_graphics.renderer);
@@ -116,6 +126,10 @@ void scene_proc(uint8_t message) {
         break;
     case SCENE_DRAW:
         graphic_renderer2D_render_begin(s_graphics.renderer);
+        for (c_dialogs_charblock& b : s.blocks)
+            dialogs_charblock_draw(b);
+        dialogs_panel_draw(s.help);
+        dialogs_panel_draw(s.status);
         dialogs_headermenu_draw(s.header);
         dialogs_normalmenu_draw(s.normal);
         dialogs_labelbutton_draw(s.button);
@@ -553,31 +567,48 @@ TEST_F(DialogsTest, CharacterBlocksShowTheirSlot) {
     }
 }
 
+// A cache folder of avatars for one test: avatar 77 under KEY, an opaque 128x128 pattern.
+const std::string AVATAR_KEY = "0123456789ABCDEF0123456789abcdef";
+class s_avatar_cache {
+  public:
+    s_avatar_cache() : saved_(avatars_dir) {
+        std::vector<uint8_t> block(AVATAR_BLOCK_SIZE);
+        const uint32_t side = AVATAR_SIDE;
+        std::memcpy(block.data(), &side, 4);
+        std::memcpy(block.data() + 4, &side, 4);
+        for (uint32_t y = 0; y < side; y++)
+            for (uint32_t x = 0; x < side; x++) {
+                uint8_t* p = block.data() + 8 + 4 * (y * side + x); // B, G, R, A
+                p[0] = uint8_t(0x40 + y), p[1] = uint8_t(x * 2), p[2] = 0xC0, p[3] = 0xFF;
+            }
+        std::vector<uint8_t> file(32 + packager_compress_bound(AVATAR_BLOCK_SIZE));
+        std::memcpy(file.data(), AVATAR_KEY.data(), 32);
+        uint32_t packed = 0;
+        EXPECT_EQ(packager_compress(block.data(), AVATAR_BLOCK_SIZE, file.data() + 32,
+                                    uint32_t(file.size() - 32), 3, &packed),
+                  PACKAGER_SUCCESS);
+        file.resize(32 + packed);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        avatars_dir = dir_.string() + "/";
+        std::ofstream(dir_ / "77.ava", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    ~s_avatar_cache() {
+        avatars_dir = saved_;
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::string saved_;
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("vlm_charblock_avatars_" + std::to_string(::getpid()));
+};
+
 // A filled block shows the character's avatar when the cache holds it under the character's key, and
 // the default picture otherwise; an empty slot shows the empty picture whatever the cache holds.
 TEST_F(DialogsTest, CharacterBlocksShowTheCachedAvatar) {
-    const std::string key = "0123456789ABCDEF0123456789abcdef";
-    std::vector<uint8_t> block(AVATAR_BLOCK_SIZE, 0x5A);
-    const uint32_t side = AVATAR_SIDE;
-    std::memcpy(block.data(), &side, 4);
-    std::memcpy(block.data() + 4, &side, 4);
-    std::vector<uint8_t> file(32 + packager_compress_bound(AVATAR_BLOCK_SIZE));
-    std::memcpy(file.data(), key.data(), 32);
-    uint32_t packed = 0;
-    ASSERT_EQ(packager_compress(block.data(), AVATAR_BLOCK_SIZE, file.data() + 32, uint32_t(file.size() - 32),
-                                3, &packed),
-              PACKAGER_SUCCESS);
-    file.resize(32 + packed);
-
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vlm_charblock_avatars_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string saved_dir = avatars_dir;
-    avatars_dir = dir.string() + "/";
-    std::ofstream(dir / "77.ava", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-
+    s_avatar_cache cache;
     struct Case {
         const char* name;
         uint8_t present;
@@ -586,9 +617,11 @@ TEST_F(DialogsTest, CharacterBlocksShowTheCachedAvatar) {
         bool own; // the avatar shows, not the skin's picture
     };
     const Case cases[] = {
-        {"cached", 1, 77, key, true},      {"not in the cache", 1, 78, key, false},
-        {"no avatar", 1, 0, key, false},   {"key changed since", 1, 77, "F" + key.substr(1), false},
-        {"empty slot", 0, 77, key, false},
+        {"cached", 1, 77, AVATAR_KEY, true},
+        {"not in the cache", 1, 78, AVATAR_KEY, false},
+        {"no avatar", 1, 0, AVATAR_KEY, false},
+        {"key changed since", 1, 77, "F" + AVATAR_KEY.substr(1), false},
+        {"empty slot", 0, 77, AVATAR_KEY, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -610,8 +643,35 @@ TEST_F(DialogsTest, CharacterBlocksShowTheCachedAvatar) {
         dialogs_charblock_free(b);
         EXPECT_EQ(b.avatar.texture, -1);
     }
-    avatars_dir = saved_dir;
-    std::filesystem::remove_all(dir);
+}
+
+// The login scene's three blocks (a character with its avatar, one without, an empty slot) under the
+// help and status panels.
+TEST_F(DialogsTest, CharacterBlocksAndPanelsMatchTheirGolden) {
+    s_avatar_cache cache;
+    pinfos_characters[0].avatar_number = 77;
+    pinfos_characters[0].avatar_key = AVATAR_KEY;
+    pinfos_characters[0].points = 1250;
+    pinfos_characters[0].money = 3400;
+    pinfos_characters[0].won = 12, pinfos_characters[0].lost = 5, pinfos_characters[0].drawn = 1;
+    pinfos_characters[0].play_time = 7384;
+    pinfos_characters[1].present = 1;
+    pinfos_characters[1].name = "Brunehilde";
+    pinfos_characters[1].banned = 1;
+    for (c_dialogs_charblock& b : s_scene->blocks) {
+        dialogs_charblock_fill(b);
+        dialogs_charblock_show(b, true);
+    }
+    dialogs_panel_set_text(s_scene->help, "Choisissez un personnage puis cliquez sur Jouer.");
+    dialogs_panel_set_text(s_scene->status, "Connect\xE9");
+    dialogs_panel_show(s_scene->help, true);
+    dialogs_panel_show(s_scene->status, true);
+    harness_mouse_move(20, 20);
+    harness_step(4);
+    std::string why;
+    EXPECT_TRUE(harness_matches_golden(harness_read_frame(), VLM_TEST_GOLDEN_DIR "/dialogs_charblocks.png", 8,
+                                       why, 40))
+        << why;
 }
 
 // Each row's marks come before its name and never under it: the value mark (value 0) takes 17
