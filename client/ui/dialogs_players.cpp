@@ -210,6 +210,8 @@ enum : int32_t {
     BLOCK_PICTURE = 5, // empty slot or default picture
     BLOCK_AVATAR = 6,  // the character's own avatar
 };
+constexpr int32_t BLOCK_RESULTS_X = 531; // the login scene's won / lost / drawn column
+constexpr int32_t SCREEN_W = 640;
 
 // The character's avatar can be shown when the cache holds a sound picture under its current key;
 // otherwise the block shows the default picture (the avatar is fetched by whoever asks the server).
@@ -242,7 +244,7 @@ void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key
     userinterface_screen_add(b.screen, b.who.h, BLOCK_FILLED);
     text_label(b.figures, 431, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.figures.h, BLOCK_FILLED);
-    text_label(b.results, 531, top, UI_FONT_NORMAL);
+    text_label(b.results, BLOCK_RESULTS_X, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.results.h, BLOCK_LOGIN);
     text_label(b.state, 345, top + 74, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.state.h, BLOCK_FILLED);
@@ -272,6 +274,16 @@ void dialogs_charblock_fill(c_dialogs_charblock& b) {
         userinterface_label_set_text(b.results,
                                      utils_format("Gagn\xE9 :  %s\nPerdu :  %s\nMatch nul :  %s",
                                                   {number(c.won), number(c.lost), number(c.drawn)}));
+        // A long level title ("Le Grand Ma\xEEtre") would run into the results: they move right, as
+        // far as the screen's edge allows.
+        const int32_t figures_end =
+            b.figures.x +
+            userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.figures).c_str());
+        const int32_t results_w =
+            userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.results).c_str());
+        userinterface_label_move(
+            b.results, std::max(BLOCK_RESULTS_X, std::min(figures_end + 10, SCREEN_W - 4 - results_w)),
+            b.results.y);
         userinterface_label_set_text(b.state, std::string(c.banned ? "[BANNI]" : "[OK]") + "   Temps  " +
                                                   utils_duration_text(c.play_time));
     }

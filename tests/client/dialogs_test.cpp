@@ -658,9 +658,18 @@ TEST_F(DialogsTest, CharacterBlocksAndPanelsMatchTheirGolden) {
     pinfos_characters[1].present = 1;
     pinfos_characters[1].name = "Brunehilde";
     pinfos_characters[1].banned = 1;
+    pinfos_characters[1].level = 31; // the longest level title
     for (c_dialogs_charblock& b : s_scene->blocks) {
         dialogs_charblock_fill(b);
         dialogs_charblock_show(b, true);
+    }
+    for (int slot : {0, 1}) { // the columns never run into each other
+        const c_dialogs_charblock& b = s_scene->blocks[slot];
+        EXPECT_LT(b.who.x + userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.who).c_str()),
+                  b.figures.x);
+        EXPECT_LT(b.figures.x +
+                      userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.figures).c_str()),
+                  b.results.x);
     }
     dialogs_panel_set_text(s_scene->help, "Choisissez un personnage puis cliquez sur Jouer.");
     dialogs_panel_set_text(s_scene->status, "Connect\xE9");
