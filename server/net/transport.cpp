@@ -139,6 +139,28 @@ void Transport::drop(Session& session, const std::string& reason) {
     if (session.connection.drop_reason.empty()) session.connection.drop_reason = reason;
 }
 
+void Transport::drop_after_send(Session& session, const std::string& reason) {
+    if (!session.connection.drop_reason.empty()) return;
+    session.connection.flush_before_drop = true;
+    drop(session, reason);
+}
+
+Session* Transport::find(uint64_t id) {
+    for (auto& [fd, s] : sessions_)
+        if (s.connection.id == id) return s.connection.drop_reason.empty() ? &s : nullptr;
+    return nullptr;
+}
+
+namespace {
+
+// Tells a client refused at the door why ("CLO": the server is full), without a session.
+void refuse_at_door(int fd, const char* reason) {
+    std::vector<uint8_t> packet = PacketWriter(PACKET_CONNECTION_REFUSED).text(6, reason).finish();
+    [[maybe_unused]] ssize_t n = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+} // namespace
+
 void Transport::accept_clients() {
     for (;;) {
         sockaddr_storage addr = {};
@@ -149,6 +171,7 @@ void Transport::accept_clients() {
         std::string peer = address + ":" + service;
         if (sessions_.size() >= max_clients_) {
             log_warning("game", "refused " + peer + ": " + std::to_string(max_clients_) + " clients already");
+            refuse_at_door(fd, "CLO");
             close(fd);
             continue;
         }
@@ -158,6 +181,7 @@ void Transport::accept_clients() {
         if (same >= limits_.per_address) {
             log_warning("game", "refused " + peer + ": " + std::to_string(same) + " connections from " +
                                     address + " already");
+            refuse_at_door(fd, "CLO");
             close(fd);
             continue;
         }
@@ -171,6 +195,7 @@ void Transport::accept_clients() {
         c.connected_ms = c.last_heard_ms = clock_();
         client_count_ = sessions_.size();
         log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
+        if (connect_handler_) connect_handler_(*this, sessions_[fd]);
     }
 }
 
@@ -299,7 +324,7 @@ void Transport::step(int wait_ms) {
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         Session& s = it->second;
         SessionConnection& c = s.connection;
-        if (c.drop_reason.empty()) flush(s);
+        if (c.drop_reason.empty() || c.flush_before_drop) flush(s);
         if (c.drop_reason.empty() && now - c.last_heard_ms > int64_t(idle_timeout_ms_))
             drop(s, "silent for " + std::to_string((now - c.last_heard_ms) / 1000) + " s");
         if (c.drop_reason.empty() && !s.account.logged_in &&
