@@ -86,7 +86,7 @@ std::vector<uint8_t> avatar_block_from_picture(const std::string& path, std::str
     }
     if (w <= 0 || h <= 0 || w > AVATAR_PICTURE_MAX_SIDE || h > AVATAR_PICTURE_MAX_SIDE) {
         error =
-            path + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than 8192 a side";
+            path + " is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than 4096 a side";
         return {};
     }
     unsigned char* rgba = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);

@@ -17,7 +17,7 @@ inline constexpr uint32_t AVATAR_BLOCK_SIZE = 8 + 4 * AVATAR_BLOCK_SIDE * AVATAR
 // Picture files larger than this, or wider or taller than AVATAR_PICTURE_MAX_SIDE, are refused
 // before they are decoded.
 inline constexpr size_t AVATAR_PICTURE_MAX_BYTES = 16u << 20;
-inline constexpr int AVATAR_PICTURE_MAX_SIDE = 8192;
+inline constexpr int AVATAR_PICTURE_MAX_SIDE = 4096;
 
 // The compressed block; empty on failure.
 std::vector<uint8_t> avatar_compress(const std::vector<uint8_t>& block);

@@ -135,12 +135,10 @@ struct WireClient {
         std::string text(challenge->begin() + 6, challenge->end());
         EXPECT_GE(text.size(), 1u);
         EXPECT_LE(text.size(), LOGIN_CHALLENGE_MAX);
-        std::string answer = wire_scramble(right_answer ? text : text + "x", wire_default_key());
-        send(PacketWriter(PACKET_CHALLENGE_ANSWER)
-                 .text(6, answer.substr(0, 9))
-                 .size(16)
-                 .u16(16, version)
-                 .finish());
+        std::string answered = text;
+        if (!right_answer) answered[0] = answered[0] == 'A' ? 'B' : 'A';
+        std::string answer = wire_scramble(answered, wire_default_key());
+        send(PacketWriter(PACKET_CHALLENGE_ANSWER).text(6, answer).size(16).u16(16, version).finish());
         std::optional<Bytes> reply = next();
         return reply &&
                PacketReader(reply->data(), uint32_t(reply->size())).id() == PACKET_CREDENTIALS_REQUEST;
@@ -328,7 +326,7 @@ TEST(ServerLogin, RefusalsGiveTheirCodeAndReason) {
     // Once the first session is gone, the account logs in again.
     close(holder.fd);
     holder.fd = -1;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 3000 && s.server->transport().client_count() > 0; ++i)
         s.step();
     WireClient again(s);
     EXPECT_TRUE(accepted(again.login("demo", "demo-pass")));
