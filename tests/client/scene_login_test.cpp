@@ -4,7 +4,10 @@
 // never gives (unknown refusal reasons, host ban, old version, avatars without data).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +28,8 @@
 #include "client/scenes/scene_login.h"
 #include "client/scenes/scene_main.h"
 #include "client/scenes/scene_title.h"
+#include "client/core/form.h"
+#include "common/wire/scrambler.h"
 #include "log.h"
 #include "server.h"
 #include "store/sqlite_store.h"
@@ -112,6 +117,13 @@ void click_panel(int32_t slot) {
     int32_t x, y;
     login_panel_point(slot, x, y);
     click_at(x, y);
+}
+
+// The close request waits among the window's events.
+bool program_ends() {
+    for (int i = 0; i < 100; i++)
+        if (!window_pump_message()) return true;
+    return false;
 }
 
 bool finished(uint8_t state) {
@@ -298,6 +310,74 @@ TEST_F(LoginServerTest, ConnectionLostAfterTheLoginShowsTheBox) {
     ASSERT_TRUE(step_until([] { return login_box_code() == LOGIN_BOX_CONNECTION_LOST; }));
     EXPECT_EQ(login_box_text(),
               "La liason avec le serveur a \xE9t\xE9 interrompue.\nVelmora Online va \xEAtre arr\xEAt\xE9.");
+    // Its OK ends the program.
+    click_box(false);
+    EXPECT_TRUE(program_ends());
+}
+
+// A second connection that logs in as demo first, by hand on the wire (blocking, bounded reads).
+struct Holder {
+    int fd = -1;
+    explicit Holder(uint16_t port) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval limit = {5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    ~Holder() { close(fd); }
+    bool read_exact(uint8_t* to, size_t n) {
+        for (size_t got = 0; got < n;) {
+            ssize_t r = recv(fd, to + got, n - got, 0);
+            if (r <= 0) return false;
+            got += size_t(r);
+        }
+        return true;
+    }
+    // The next packet's id and payload; id 0 when the connection ends or stays silent.
+    uint16_t next(std::string& payload) {
+        uint8_t header[6];
+        if (!read_exact(header, 6)) return 0;
+        uint32_t length;
+        std::memcpy(&length, header + 2, 4);
+        payload.assign(length, '\0');
+        if (length && !read_exact(reinterpret_cast<uint8_t*>(payload.data()), length)) return 0;
+        return uint16_t(header[0] | header[1] << 8);
+    }
+    void send_packet(uint16_t id, const std::string& payload) {
+        std::string p(6, '\0');
+        p[0] = char(id), p[1] = char(id >> 8);
+        uint32_t length = uint32_t(payload.size());
+        std::memcpy(&p[2], &length, 4);
+        p += payload;
+        EXPECT_EQ(send(fd, p.data(), p.size(), MSG_NOSIGNAL), ssize_t(p.size()));
+    }
+    bool login(const std::string& identifier, const std::string& password) {
+        std::string payload;
+        if (next(payload) != PACKET_CHALLENGE) return false;
+        std::string answer = wire_scramble(payload, wire_default_key());
+        answer.resize(10, '\0');
+        send_packet(PACKET_CHALLENGE_ANSWER, answer + std::string("\x01\x00", 2));
+        if (next(payload) != PACKET_CREDENTIALS_REQUEST) return false;
+        std::string fields = identifier;
+        fields.resize(32, '\0');
+        fields += password;
+        fields.resize(64, '\0');
+        send_packet(PACKET_LOGIN, fields);
+        return next(payload) == PACKET_LOGIN_ACCEPTED;
+    }
+};
+
+TEST_F(LoginServerTest, AccountAlreadyConnectedIsRefused) {
+    Holder holder(server_->game_port());
+    ASSERT_TRUE(holder.login("demo", DEMO_PASSWORD));
+    submit("demo", DEMO_PASSWORD, false);
+    ASSERT_TRUE(step_until([] { return finished(login_state()); }));
+    EXPECT_EQ(login_status(), "Il y a d\xE9j\xE0 un joueur connect\xE9 sur ce compte !");
+    EXPECT_EQ(login_state(), LOGIN_FORM);
 }
 
 // [SECTION] Against a scripted stream
@@ -357,13 +437,20 @@ TEST_F(LoginScriptedTest, HandshakeRefusals) {
         {PACKET_CONNECTION_REFUSED, "BAN", "Votre nom d'h\xF4te est banni du serveur !"},
         {PACKET_CONNECTION_REFUSED, "CLO", "Impossible de se connecter au serveur !"},
         {PACKET_VERSION_REFUSED, "", "Veuillez mettre \xE0 jour votre version de VLM !"},
+        {0, "", "Impossible de se connecter au serveur !"}, // the stream ends before the identification
+        // Last: an unknown reason leaves the form locked for good.
         {PACKET_CONNECTION_REFUSED, "XYZ", nullptr},
     };
     for (const Case& c : cases) {
         connect();
         std::string before = login_status();
         size_t mark = login_sounds().size();
-        send_packet(c.id, text(c.reason));
+        if (c.id) {
+            send_packet(c.id, text(c.reason));
+        } else {
+            close(peer_fd);
+            peer_fd = -1;
+        }
         harness_step(2);
         if (c.status) {
             EXPECT_EQ(login_status(), c.status) << c.reason;
@@ -377,10 +464,17 @@ TEST_F(LoginScriptedTest, HandshakeRefusals) {
             key(SDLK_RETURN);
             EXPECT_EQ(login_state(), LOGIN_LOCKED);
         }
-        close(peer_fd);
+        if (peer_fd >= 0) close(peer_fd);
         peer_fd = -1;
         harness_step(2);
     }
+}
+
+TEST_F(LoginScriptedTest, QuitControlEndsTheProgram) {
+    int32_t x, y;
+    login_quit_point(x, y);
+    click_at(x, y);
+    EXPECT_TRUE(program_ends());
 }
 
 // The answers a sound server never sends in this order: one character, an avatar answer without data.
