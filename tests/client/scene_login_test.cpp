@@ -397,7 +397,7 @@ void send_packet(uint16_t id, const std::vector<uint8_t>& payload) {
     uint32_t length = uint32_t(payload.size());
     p[0] = uint8_t(id), p[1] = uint8_t(id >> 8);
     std::memcpy(&p[2], &length, 4);
-    std::memcpy(&p[6], payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(&p[6], payload.data(), payload.size());
     ASSERT_EQ(write(peer_fd, p.data(), p.size()), ssize_t(p.size()));
 }
 
