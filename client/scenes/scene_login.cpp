@@ -577,7 +577,6 @@ void create() {
     userinterface_gauge_create(l.gauge, GAUGE_X, GAUGE_Y, 0);
 
     for (int32_t i = 0; i < LOGIN_SLOTS; i++) {
-        pinfos_characters[i] = {};
         dialogs_charblock_create(l.panels[i], LOGIN_GROUP, LOGIN_GROUP, i, false);
         dialogs_charblock_show(l.panels[i], false);
         userinterface_set_owner(LOGIN_GROUP, LOGIN_GROUP, CONTROL_LAYER_TOP);
