@@ -52,7 +52,6 @@ const char* const TEXT_BAN_END = "\n\nPour plus d'informations, contactez le sup
 // User values of the scene's own elements and regions.
 enum : intptr_t {
     USER_BACKGROUND = 1,
-    USER_TITLE = 2,
     USER_OVERLAY = 3,
     USER_QUIT = 4,
     USER_PANEL = 10, // + slot
