@@ -68,6 +68,17 @@ bool avatar_parse_file(s_avatar& avatar, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+bool avatar_store(uint32_t avatar_number, const std::string& avatar_key, const void* data, uint32_t size) {
+    if (avatar_number == 0) return false;
+    s_avatar avatar;
+    avatar_from_data(avatar, avatar_number, avatar_key, size, data);
+    // Only a picture that can be shown is kept: a damaged one would be fetched again anyway.
+    const bool ok = avatar_decompress(avatar);
+    if (ok) avatar_save(avatar);
+    avatar_free(avatar);
+    return ok;
+}
+
 bool avatar_load(s_avatar& avatar, uint32_t avatar_number) {
     avatar.avatar_number = avatar_number;
     std::string path = avatar_path(avatar_number);

@@ -47,6 +47,9 @@ void avatar_from_data(s_avatar& avatar, uint32_t avatar_number, const std::strin
                       const void* data);
 // Writes the cache file (key, then data) through a temporary file and a rename.
 void avatar_save(const s_avatar& avatar);
+// Stores received bytes in the cache when they unpack to the 128x128 block; false (nothing written)
+// otherwise, or for number 0.
+bool avatar_store(uint32_t avatar_number, const std::string& avatar_key, const void* data, uint32_t size);
 // Reads the cache file of `avatar_number` into the record; false (record emptied) when the file is
 // missing, shorter than the 32-byte key or larger than any picture can be.
 bool avatar_load(s_avatar& avatar, uint32_t avatar_number);

@@ -81,7 +81,6 @@ struct s_login_state {
     c_dialogs_messagebox box;
     c_userinterface_gauge gauge;
     c_dialogs_charblock panels[LOGIN_SLOTS];
-    c_avatar_picture avatars[LOGIN_SLOTS];
     s_control_ref panel_regions[LOGIN_SLOTS], avatar_regions[LOGIN_SLOTS];
     c_userinterface_animimage cursor;
     c_userinterface_image overlay;
@@ -242,11 +241,6 @@ void show_panels() {
     for (int32_t i = 0; i < LOGIN_SLOTS; i++) {
         dialogs_charblock_fill(s_login.panels[i]);
         dialogs_charblock_show(s_login.panels[i], true);
-        // An empty slot shows the block's own empty look, without a picture.
-        if (pinfos_characters[i].present)
-            userinterface_show(s_login.avatars[i].image.h);
-        else
-            userinterface_hide(s_login.avatars[i].image.h);
     }
     move_cursor(s_login.highlighted);
     show_cursor();
@@ -254,8 +248,8 @@ void show_panels() {
     s_login.state = LOGIN_CHOOSING;
 }
 
-// The avatar pass from slot `from`: cached avatars go straight to their panel, the first that must be
-// fetched is asked for and the pass waits for its answer.
+// The avatar pass from slot `from`: cached avatars need nothing, the first that must be fetched is asked
+// for and the pass waits for its answer. The panels show what the cache holds once the pass ends.
 void avatar_pass(int32_t from) {
     for (int32_t i = from; i < LOGIN_SLOTS; i++) {
         const s_pinfos_character& c = pinfos_characters[i];
@@ -272,7 +266,6 @@ void avatar_pass(int32_t from) {
             network_wfifoset(7);
             return;
         }
-        avatar_show(s_login.avatars[i], c.avatar_key, nullptr, true, c.avatar_number, 0);
         set_gauge(25 * (i + 1));
     }
     s_login.pass_slot = LOGIN_SLOTS;
@@ -513,7 +506,7 @@ void on_character_avatar(uint32_t length) {
         s_pinfos_character& c = pinfos_characters[slot - 1];
         c.avatar_number = number;
         c.avatar_key = key;
-        avatar_show(s_login.avatars[slot - 1], key, data.data(), false, number, size);
+        avatar_store(number, key, data.data(), size);
     }
     set_gauge(25 * slot);
     avatar_pass(slot);
@@ -579,7 +572,6 @@ void create() {
         dialogs_charblock_create(l.panels[i], LOGIN_GROUP, LOGIN_GROUP, i, false);
         dialogs_charblock_show(l.panels[i], false);
         userinterface_set_owner(LOGIN_GROUP, LOGIN_GROUP, CONTROL_LAYER_TOP);
-        avatar_picture_create(l.avatars[i], AVATAR_X, panel_top(i));
         controls_create_button(LOGIN_GROUP, PANEL_X, panel_top(i), PANEL_W, PANEL_H, region_proc,
                                USER_PANEL + i, l.panel_regions[i]);
         controls_create_button(LOGIN_GROUP, AVATAR_X, panel_top(i), int32_t(AVATAR_SHOWN),
@@ -604,7 +596,6 @@ void destroy() {
     dialogs_loginbox_free(l.form);
     for (int32_t i = 0; i < LOGIN_SLOTS; i++) {
         dialogs_charblock_free(l.panels[i]);
-        avatar_picture_free(l.avatars[i]);
         controls_delete(l.panel_regions[i]);
         controls_delete(l.avatar_regions[i]);
     }
@@ -635,10 +626,8 @@ void draw() {
     userinterface_draw(l.quit.h);
     if (l.form.d.open) dialogs_loginbox_draw(l.form);
     userinterface_draw(l.gauge.h);
-    for (int32_t i = 0; i < LOGIN_SLOTS; i++) {
+    for (int32_t i = 0; i < LOGIN_SLOTS; i++)
         dialogs_charblock_draw(l.panels[i]);
-        userinterface_draw(l.avatars[i].image.h);
-    }
     userinterface_draw(l.cursor.h);
     if (l.box.d.open) dialogs_messagebox_draw(l.box);
     userinterface_draw(l.overlay.h);
