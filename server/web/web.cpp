@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "log.h"
 
@@ -29,6 +33,24 @@ std::string content_type(const fs::path& path) {
     if (ext == ".png") return "image/png";
     if (ext == ".txt" || ext == ".php" || ext == ".ini") return "text/plain";
     return "application/octet-stream";
+}
+
+// The validator of a file's current content: its size and modification time. An updater that was cut
+// off sends it back in If-Range to continue only while the file is unchanged.
+std::string entity_tag(const struct stat& st) {
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+    return tag;
+}
+
+std::string http_date(time_t when) {
+    char text[64];
+    struct tm tm {};
+    gmtime_r(&when, &tm);
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return text;
 }
 
 bool inside(const fs::path& root, const fs::path& path) {
@@ -85,10 +107,29 @@ bool WebServer::start(const std::string& host, uint16_t port, const std::string&
             return;
         }
         auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
-        std::error_code ec;
-        uint64_t size = fs::file_size(path, ec);
-        if (!*in || ec) {
+        struct stat st {};
+        if (!*in || ::stat(path.c_str(), &st) != 0) {
             res.status = 404;
+            return;
+        }
+        const uint64_t size = uint64_t(st.st_size);
+        const std::string tag = entity_tag(st);
+        const std::string modified = http_date(st.st_mtim.tv_sec);
+        res.set_header("ETag", tag);
+        res.set_header("Last-Modified", modified);
+        res.set_header("Accept-Ranges", "bytes");
+        // The library applies the request's ranges after this handler; it knows neither If-Range nor a
+        // range past the end. A validator other than the current one asks for the whole file (200),
+        // and a range starting past the end is answered 416 with the file's length.
+        auto& ranges = const_cast<httplib::Request&>(req).ranges;
+        if (!ranges.empty() && req.has_header("If-Range")) {
+            const std::string if_range = req.get_header_value("If-Range");
+            if (if_range != tag && if_range != modified) ranges.clear();
+        }
+        if (ranges.size() == 1 && ranges[0].first >= 0 && uint64_t(ranges[0].first) >= size) {
+            ranges.clear();
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
             return;
         }
         res.set_content_provider(size, content_type(path),
