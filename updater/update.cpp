@@ -48,7 +48,7 @@ struct s_update_stage {
     std::vector<s_update_step> steps;
     std::map<std::string, size_t> written; // game path -> the last WRITE step
     std::set<std::string> deleted;         // game paths a DEL line removes (and nothing writes after)
-    int32_t failure = PACKAGER_SUCCESS;    // why staging failed, when it did
+    bool damaged = false;                  // staging failed on the patch's own bytes (not on the game folder)
 };
 
 struct s_update_state {
@@ -168,6 +168,12 @@ void update_repack_step(int32_t, int32_t position) {
 // flushed beside their destinations; packages to merge opened and checked), then all are made in script
 // order. A damaged entry or a file that cannot be written thus installs nothing of the patch.
 
+// The archive library's answer `result` blames the bytes read (a damaged entry or frame), not a write.
+bool update_damage(int32_t result) {
+    return result == PACKAGER_INVALID_CRC || result == PACKAGER_INVALID_CONTAINER_DATA ||
+           result == PACKAGER_INVALID_ARCHIVE;
+}
+
 void update_drop_stage() {
     for (s_update_step& step : update.stage.steps) {
         if (!step.temp.empty()) ::unlink(step.temp.c_str());
@@ -198,7 +204,7 @@ bool update_stage_file(packager_handle& patch, int32_t index, const std::string&
     }
     if (result != PACKAGER_SUCCESS) {
         update_log("writing " + target + " failed: " + packager_result_text(result));
-        stage.failure = result;
+        stage.damaged = update_damage(result);
         return false;
     }
     stage.written[path] = stage.steps.size();
@@ -267,7 +273,7 @@ bool update_commit_stage() {
 // Makes ready one script line of the open patch. A malformed line, a refused path (absolute, leaving the
 // game folder, or going through a link in it) or an entry the patch lacks is skipped (only a refused path is
 // worth a log line: the patch was built wrongly or tampered with). False when an entry could not be written
-// or merged: the patch is then not installed (update.stage.failure says why).
+// or merged: the patch is then not installed (update.stage.damaged tells whose fault).
 bool update_run_line(packager_handle& patch, std::string_view raw) {
     std::vector<std::string> fields;
     const std::string line = utils_trim(raw);
@@ -320,11 +326,22 @@ bool update_run_line(packager_handle& patch, std::string_view raw) {
         packager_close(&package);
         step.merged = true;
     } else if (result == PACKAGER_SUCCESS) {
+        // The archive must open now, so that the merge made later does not fail on it half way through
+        // the patch's changes.
+        packager_handle archive{};
+        result = packager_open(&archive, path.c_str(), update.config.archive_key, PACKAGER_MODE_ARCHIVE);
+        packager_close(&archive);
+        if (result != PACKAGER_SUCCESS) {
+            packager_close(&package);
+            update_log("merge into " + target + " failed: the archive does not open (" +
+                       packager_result_text(result) + ")");
+            return false;
+        }
         stage.steps.push_back({s_update_step::MERGE, target, path, {}, package, false});
     }
     if (result != PACKAGER_SUCCESS) {
         update_log("merge into " + target + " failed: " + packager_result_text(result));
-        stage.failure = result;
+        stage.damaged = update_damage(result);
     }
     return result == PACKAGER_SUCCESS;
 }
@@ -626,11 +643,11 @@ void update_fetch_patchs(std::string_view url) {
                         update.config.limits.small_seconds)) {
         update.patchs = update_parse_patchs(update_read_whole(list_path));
         utils_delete_file(list_path);
-        update.installed_version = update_read_version(update.config.app_dir + "Updater.ini");
-        update_drop_stale_partials();
     }
     update.installed_version = update_read_version(update.config.app_dir + "Updater.ini");
     update.stored_version = update.installed_version;
+    // Without a list nothing tells which partials are still wanted: they wait for a pass that has one.
+    if (!update.patchs.empty()) update_drop_stale_partials();
 }
 
 bool update_needed() {
@@ -752,13 +769,10 @@ std::string update_install_one(const s_patch& patch, const update_progress& prog
     }
     packager_close(&handle);
     if (!ok) {
-        const int32_t failure = update.stage.failure;
+        const bool damaged = update.stage.damaged;
         update_drop_stage();
         // Damage inside the signed archive is the archive's fault, not the game folder's.
-        return failure == PACKAGER_INVALID_CRC || failure == PACKAGER_INVALID_CONTAINER_DATA ||
-                       failure == PACKAGER_INVALID_ARCHIVE
-                   ? "archive illisible"
-                   : "installation impossible";
+        return damaged ? "archive illisible" : "installation impossible";
     }
     return update_commit_stage() ? std::string() : "installation impossible";
 }

@@ -293,6 +293,14 @@ TEST_F(UpdateDownload, ADamagedEntryInstallsNothingOfItsPatch) {
         EXPECT_EQ(left, (std::vector<std::string>{"Cache", "Data.zpk"}));
         EXPECT_TRUE(fs::is_empty(f.app_dir() + "Cache"));
     }
+    // A game archive to merge into that does not open stops the patch before any change too.
+    test_write(f.app_dir() + "Data.zpk", "not an archive");
+    f.publish(1, {{"good.bin", "good"}, {"inner.zpk", inner}},
+              "REP\tgood.bin\tgood.bin\r\nADD\tinner.zpk\tData.zpk\r\n");
+    EXPECT_FALSE(run());
+    EXPECT_EQ(update_failure(), "Mise \xE0 jour 1 : installation impossible.");
+    EXPECT_FALSE(fs::exists(f.app_dir() + "good.bin"));
+    EXPECT_EQ(game("Data.zpk"), "not an archive");
 }
 
 // The patch file replaced by path after its download: the hash made while downloading is not taken for
