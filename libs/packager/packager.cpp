@@ -441,29 +441,27 @@ void packager_free_in_memory(packager_memory* memory) {
 
 int32_t packager_get_to_drive(packager_handle* handle, int32_t index, const char* path) {
     if (!path) return PACKAGER_CANNOT_CREATE_FILE;
-    packager_memory memory;
-    int32_t result = packager_get_to_memory(handle, index, &memory);
-    if (result != PACKAGER_SUCCESS) return result;
+    if (!handle || !handle->state || index < 0 || uint32_t(index) >= handle->count)
+        return PACKAGER_INVALID_FILEINDEX;
+    auto& state = *static_cast<s_state*>(handle->state);
     try {
         std::string temporary;
         const int fd = create_beside(path, temporary);
-        if (fd < 0) {
+        if (fd < 0) return PACKAGER_CANNOT_CREATE_FILE;
+        int32_t result = unpack_to_fd(state, uint32_t(index), fd);
+        if (result == PACKAGER_SUCCESS && fsync(fd) != 0) result = PACKAGER_CANNOT_CREATE_FILE;
+        if (close(fd) != 0 && result == PACKAGER_SUCCESS) result = PACKAGER_CANNOT_CREATE_FILE;
+        if (result == PACKAGER_SUCCESS && std::rename(temporary.c_str(), path) != 0)
             result = PACKAGER_CANNOT_CREATE_FILE;
-        } else {
-            const bool written = pwrite_all(fd, memory.data, memory.size, 0) && fsync(fd) == 0;
-            const bool closed = close(fd) == 0;
-            if (written && closed && std::rename(temporary.c_str(), path) == 0) {
-                sync_parent(path);
-            } else {
-                unlink(temporary.c_str());
-                result = PACKAGER_CANNOT_CREATE_FILE;
-            }
+        if (result != PACKAGER_SUCCESS) {
+            unlink(temporary.c_str());
+            return result;
         }
+        sync_parent(path);
+        return PACKAGER_SUCCESS;
     } catch (...) {
-        result = guarded_failure();
+        return guarded_failure();
     }
-    packager_free_in_memory(&memory);
-    return result;
 }
 
 int32_t packager_get_to_fd(packager_handle* handle, int32_t index, int fd) {
