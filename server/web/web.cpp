@@ -4,14 +4,16 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "log.h"
 
@@ -52,6 +54,17 @@ std::string http_date(time_t when) {
     std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
     return text;
 }
+
+// A descriptor closed with its last owner (the response's content provider outlives the handler).
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 bool inside(const fs::path& root, const fs::path& path) {
     auto r = root.begin(), p = path.begin();
@@ -106,9 +119,11 @@ bool WebServer::start(const std::string& host, uint16_t port, const std::string&
             res.set_content("Not found\n", "text/plain");
             return;
         }
-        auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
+        // One open file for the validator and the bytes, so that both describe the same content.
+        auto in = std::make_shared<OpenFile>();
+        in->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat st {};
-        if (!*in || ::stat(path.c_str(), &st) != 0) {
+        if (in->fd < 0 || ::fstat(in->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             res.status = 404;
             return;
         }
@@ -135,11 +150,11 @@ bool WebServer::start(const std::string& host, uint16_t port, const std::string&
         res.set_content_provider(size, content_type(path),
                                  [in](size_t offset, size_t length, httplib::DataSink& sink) {
                                      char buffer[65536];
-                                     in->clear();
-                                     in->seekg(std::streamoff(offset));
-                                     size_t n = std::min(length, sizeof buffer);
-                                     in->read(buffer, std::streamsize(n));
-                                     std::streamsize got = in->gcount();
+                                     const size_t n = std::min(length, sizeof buffer);
+                                     ssize_t got;
+                                     do {
+                                         got = ::pread(in->fd, buffer, n, off_t(offset));
+                                     } while (got < 0 && errno == EINTR);
                                      if (got <= 0) return false;
                                      return sink.write(buffer, size_t(got));
                                  });
