@@ -628,7 +628,10 @@ bool update_fetch_webdata(s_userinterface_webdata& webdata) {
     webdata.event_image = QImage();
     if (update_download(webdata.event_url, event_path, 0, nullptr, 0, limits.banner_bytes,
                         limits.small_seconds)) {
-        webdata.event_image.load(QString::fromStdString(event_path), "JPEG");
+        // Read without following a link, as every file of Cache/.
+        const std::string jpeg = update_read_whole(event_path);
+        webdata.event_image.loadFromData(reinterpret_cast<const uchar*>(jpeg.data()), int(jpeg.size()),
+                                         "JPEG");
         utils_delete_file(event_path);
     }
     return true;
