@@ -7,9 +7,9 @@
 #include "graphic.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace gfx {
@@ -80,9 +80,14 @@ struct Renderer {
     int32_t texts_pushed = 0;
 };
 
-// The free routine reads the tag through a pointer to the object.
-static_assert(std::is_standard_layout_v<DeviceObject> && std::is_standard_layout_v<TextureSet> &&
-              std::is_standard_layout_v<Renderer>);
+// The free routine reads the tag through a pointer to the object, so the tag comes first in each.
+// Checked with offsetof rather than is_standard_layout: clang's view of libstdc++ does not count
+// std::unique_ptr, hence DeviceObject, as standard layout, although the tag still sits at offset 0.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(DeviceObject, kind) == 0 && offsetof(TextureSet, kind) == 0 &&
+              offsetof(Renderer, kind) == 0);
+#pragma GCC diagnostic pop
 
 // Cached modes of the device object: no call when the value is unchanged.
 void device_set_fvf_mode(DeviceObject* d, uint8_t mode);

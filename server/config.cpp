@@ -277,6 +277,9 @@ Settings come from the built-in defaults, then the config file, then the command
 
 Web server (request bodies past 64 KiB are refused with 413; an answer the client does not take
 for 10 s is dropped; idle kept-alive connections close after 5 s or 32 requests):
+  GET /                  the home page: the news of the launch data (update/data/data.php)
+  GET, POST /compte      the account page: identifier, password twice, first character's name
+                         (ten posts per address every ten minutes)
   GET /infos.vlm         "VLM 0.1", then the public game host and port, scrambled
   GET /update/...        the files of <data>/update/ as they lie (data/data.php, the patch list,
                          patches with their signatures, the event banner); nothing outside it

@@ -1,36 +1,60 @@
 // VLMServer as one object (see server.h).
 #include "server.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/wire/infos.h"
 #include "log.h"
+#include "login/characters.h"
 
 namespace vlm {
 
 namespace fs = std::filesystem;
 
-bool Server::start(std::string& error) {
+bool server_open_store(const ServerConfig& config, SqliteStore& store, std::string& error) {
     std::error_code ec;
-    fs::path data(config_.data_dir);
+    fs::path data(config.data_dir);
     fs::create_directories(data / "update", ec);
     if (ec) {
         error = "cannot create the data folder " + data.string() + ": " + ec.message();
         return false;
     }
-    if (!store_.open((data / "velmora.db").string(), error)) return false;
-    if (store_.fresh()) {
-        if (config_.demo_account.empty() || config_.demo_password.empty()) {
-            log_warning("database", "fresh data folder without a demo account: give --demo-account and "
-                                    "--demo-password-file (or [demo] account and password_file) to "
-                                    "make one");
-        } else if (store_.create_account(config_.demo_account, config_.demo_password)) {
-            log_info("database", "demo account \"" + log_sanitize(config_.demo_account) + "\" created");
-        } else {
-            error = "cannot create the demo account";
-            return false;
-        }
+    if (!store.open((data / "velmora.db").string(), error)) return false;
+    if (!store.fresh()) return true;
+    if (config.demo_account.empty() || config.demo_password.empty()) {
+        log_warning("database", "fresh data folder without a demo account: give --demo-account and "
+                                "--demo-password-file (or [demo] account and password_file) to "
+                                "make one");
+        return true;
     }
+    if (!store_seed_demo(store, config.demo_account, config.demo_password, error)) return false;
+    log_info("database",
+             "demo account \"" + log_sanitize(config.demo_account) + "\" created, with two characters");
+    return true;
+}
+
+namespace {
+
+// The longest wait of the login slowdown stays well inside the login deadline: a client whose answer
+// came after it would be dropped without a word, and its player left with a locked form.
+ThrottlePolicy login_policy(const ServerConfig& config) {
+    ThrottlePolicy policy;
+    policy.max_delay_ms = std::min<int64_t>(policy.max_delay_ms, int64_t(config.login_timeout) * 1000 / 2);
+    policy.first_delay_ms = std::min(policy.first_delay_ms, policy.max_delay_ms);
+    return policy;
+}
+
+} // namespace
+
+Server::Server(ServerConfig config)
+    : config_(std::move(config)), login_(store_, config_.scramble_key, login_policy(config_)) {
+    login_.install(transport_, packets_);
+}
+
+bool Server::start(std::string& error) {
+    fs::path data(config_.data_dir);
+    if (!server_open_store(config_, store_, error)) return false;
     transport_.set_packet_handler([this](Transport& transport, Session& session, const PacketReader& packet) {
         packets_.dispatch(transport, session, packet);
     });
@@ -53,6 +77,10 @@ bool Server::start(std::string& error) {
     web_limits.workers = config_.http_workers;
     web_limits.read_timeout_s = config_.http_read_timeout;
     web_.set_limits(web_limits);
+    SiteConfig site;
+    site.database = (data / "velmora.db").string();
+    site.launch_data = (data / "update" / "data" / "data.php").string();
+    web_.set_site(site);
     if (!web_.start(config_.http_host, config_.http_port, (data / "update").string(), infos, error))
         return false;
     log_info("server", "data folder " + fs::absolute(data).lexically_normal().string() +
@@ -62,9 +90,14 @@ bool Server::start(std::string& error) {
     return true;
 }
 
+void Server::step(int wait_ms) {
+    transport_.step(wait_ms);
+    login_.tick(transport_);
+}
+
 void Server::run(const std::atomic<bool>& stop) {
     while (!stop)
-        transport_.step(100);
+        step(100);
 }
 
 void Server::shutdown() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "config.h"
+#include "login/login.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
 #include "store/sqlite_store.h"
@@ -26,19 +27,33 @@
 
 namespace vlm {
 
+// Opens the data folder's store (creating the folder and the database when missing) and, when the
+// database is new, makes the demo account that the config names. Used by the Server at start and by
+// the admin commands, so that whichever opens a fresh folder first seeds it. False with `error`.
+bool server_open_store(const ServerConfig& config, SqliteStore& store, std::string& error);
+
+// In process (main, the tests, the fuzz targets): construct with a config, optionally set a clock,
+// start(), then run() on one thread, or step() by hand; shutdown() at the end.
 class Server {
   public:
-    explicit Server(ServerConfig config) : config_(std::move(config)) {}
+    explicit Server(ServerConfig config);
     // Data folder, store, demo account, then both listeners. False with `error` on failure.
     bool start(std::string& error);
     // Runs the game loop until `stop` becomes true (checked several times a second).
     void run(const std::atomic<bool>& stop);
+    // One pass of the game loop: the transport waits at most `wait_ms` for activity, then the areas'
+    // deferred work that is due runs.
+    void step(int wait_ms);
+    // The game loop's clock in milliseconds (the transport's timeouts, the login slowdown); before
+    // start. Tests pass a manual clock.
+    void set_clock(Transport::Clock clock) { transport_.set_clock(std::move(clock)); }
     void shutdown();
     uint16_t http_port() const { return web_.port(); }
     uint16_t game_port() const { return transport_.port(); }
     Transport& transport() { return transport_; }
     PacketTable& packets() { return packets_; }
     Store& store() { return store_; }
+    LoginArea& login() { return login_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -47,6 +62,7 @@ class Server {
     WebServer web_;
     Transport transport_;
     PacketTable packets_;
+    LoginArea login_;
 };
 
 } // namespace vlm

@@ -3,6 +3,8 @@
 // library, whose merge and repack leave every archive openable if the process dies half way.
 #include "update.h"
 
+#include "script.h"
+
 #include "common/base/cp1252.h"
 #include "common/base/temp_file.h"
 #include "common/base/utils.h"
@@ -108,6 +110,36 @@ bool update_path_through_link(std::string_view relative) {
         start = end + 1;
     }
     return false;
+}
+
+// Whether `name` is a temporary file made beside `of` by temp_file_create (the entries a patch installs
+// are written so before they are renamed into place): "." + of + ".tmp" + pid + "-" + counter.
+bool update_is_staged_leftover(const std::string& name, const std::string& of) {
+    const std::string start = "." + of + ".tmp";
+    if (name.compare(0, start.size(), start) != 0) return false;
+    const size_t dash = name.find('-', start.size());
+    const auto digits = [&name](size_t from, size_t to) {
+        return to > from && name.find_first_not_of("0123456789", from) >= to;
+    };
+    return dash != std::string::npos && digits(start.size(), dash) && digits(dash + 1, name.size());
+}
+
+// Removes the temporary files beside `path` left by a pass killed while writing it (the packager's and
+// the staged entries'): only one updater runs at a time and the client is not running, so no live writer
+// owns them, except this pass's own staged entries, which are kept.
+void update_drop_leftovers_beside(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string of = target.filename().string();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!packager_is_leftover(name.c_str(), of.c_str()) && !update_is_staged_leftover(name, of)) continue;
+        const bool ours =
+            std::any_of(update.stage.steps.begin(), update.stage.steps.end(), [&](const s_update_step& step) {
+                return step.path == path && std::filesystem::path(step.temp).filename() == name;
+            });
+        if (!ours && entry.is_regular_file(ec)) utils_delete_file(entry.path().string());
+    }
 }
 
 void update_make_parent(const std::string& path) {
@@ -275,21 +307,9 @@ bool update_commit_stage() {
 // worth a log line: the patch was built wrongly or tampered with). False when an entry could not be written
 // or merged: the patch is then not installed (update.stage.damaged tells whose fault).
 bool update_run_line(packager_handle& patch, std::string_view raw) {
-    std::vector<std::string> fields;
-    const std::string line = utils_trim(raw);
-    size_t start = 0;
-    while (start <= line.size()) {
-        size_t end = line.find('\t', start);
-        if (end == std::string::npos) end = line.size();
-        fields.push_back(utils_trim(std::string_view(line).substr(start, end - start)));
-        start = end + 1;
-    }
-    if (fields.size() < 2) return true;
-    const std::string& action = fields[0];
-    const bool needs_entry = action == "REP" || action == "ADD";
-    if (!needs_entry && action != "DEL") return true;
-    if (needs_entry && fields.size() < 3) return true;
-    const std::string& target = needs_entry ? fields[2] : fields[1];
+    s_update_action action;
+    if (!update_parse_script_line(raw, action)) return true;
+    const std::string& target = action.target;
     if (!update_path_safe(target)) {
         update_log("refused script path \"" + target + "\" (absolute or outside the game folder)");
         return true;
@@ -300,20 +320,21 @@ bool update_run_line(packager_handle& patch, std::string_view raw) {
     }
     const std::string path = update_game_path(target);
     s_update_stage& stage = update.stage;
-    if (action == "DEL") {
+    if (action.kind == UPDATE_ACTION_DEL) {
         stage.steps.push_back({s_update_step::REMOVE, target, path, {}, {}, false});
         stage.written.erase(path);
         stage.deleted.insert(path);
         return true;
     }
-    const int32_t index = packager_find(&patch, fields[1].c_str());
+    const int32_t index = packager_find(&patch, action.entry.c_str());
     if (index < 0) return true;
+    update_drop_leftovers_beside(path);
     const auto written = stage.written.find(path);
     const bool exists =
         written != stage.written.end() || (stage.deleted.count(path) == 0 && utils_file_exists(path));
-    if (action == "REP" || !exists) return update_stage_file(patch, index, target, path);
+    if (action.kind == UPDATE_ACTION_REP || !exists) return update_stage_file(patch, index, target, path);
     // ADD into an existing archive: the entry is itself a package, merged in place.
-    std::string work = fields[1];
+    std::string work = action.entry;
     std::replace(work.begin(), work.end(), '\\', '/');
     work = work.substr(work.rfind('/') + 1);
     if (work.empty() || work == "." || work == "..") return true;
@@ -356,14 +377,17 @@ void update_drop_patch_files() {
     }
 }
 
-// Temporary files of downloads cut short by the end of a process ("." + name + ".tmp" + pid...).
+// Temporary files of downloads cut short by the end of a process ("." + name + ".tmp" + pid...), and the
+// packager's temporary files of entries extracted or archives repacked there.
 void update_drop_partial_files() {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(update_cache_dir(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 1 && name[0] == '.' && name.find(".tmp") != std::string::npos &&
-            entry.is_regular_file(ec))
-            utils_delete_file(entry.path().string());
+        const size_t tmp = name.rfind(".tmp");
+        const bool download = name.size() > 1 && name[0] == '.' && tmp != std::string::npos;
+        const bool packager =
+            tmp != std::string::npos && packager_is_leftover(name.c_str(), name.substr(0, tmp).c_str());
+        if ((download || packager) && entry.is_regular_file(ec)) utils_delete_file(entry.path().string());
     }
 }
 

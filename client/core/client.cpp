@@ -6,7 +6,10 @@
 #include "client/core/form.h"
 #include "client/core/scenes.h"
 #include "client/network/network.h"
+#include "client/resources/player_infos.h"
 #include "client/resources/resources.h"
+#include "client/scenes/scene_login.h"
+#include "client/scenes/scene_title.h"
 #include "client/sound/sounds.h"
 #include "client/ui/animations.h"
 #include "client/ui/controls.h"
@@ -112,6 +115,10 @@ bool client_startup(int argc, char** argv) {
     animations_init();
     userinterface_init();
     controls_create_screen_sgroups();
+    // The client opens on the title; the login scene waits behind it.
+    uint8_t title = title_register();
+    login_register();
+    title_make_current(title);
 
     client_running = true;
     return true;
@@ -147,6 +154,9 @@ void client_shutdown() {
     }
     if (s_client.archive_open) resources_close_archive();
     s_client.archive_open = false;
+    // The player records go with the resources, so a client started again in the same process
+    // begins with none.
+    pinfos_free();
     error_box_set_owner(nullptr);
     window_destroy();
     if (s_client.locked) utils_unlock_instance();

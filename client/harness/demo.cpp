@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/harness/harness.h"
+#include "client/scenes/scene_title.h"
 #include "client/ui/gallery.h"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 void usage() {
     std::fprintf(stderr, "usage: vlm_demo --game DIR --out DIR [--seconds N] [--shots N] [--gallery]\n"
                          "Runs VLMClient from the game folder DIR headless for N seconds of game time\n"
-                         "(default 5) and writes N screenshots (default 5) as PNG files into --out.\n"
+                         "(default 5) and writes N screenshots (default 5) as PNG files into --out, and\n"
+                         "title.png once the title screen's buttons have settled.\n"
                          "--gallery opens the widget gallery instead of the title screen.\n");
 }
 
@@ -56,8 +58,15 @@ int main(int argc, char** argv) {
     harness_write_png(harness_read_window_surface(), out + "/00_startup.png");
     if (gallery) gallery_open();
     int frames = seconds * 40, every = std::max(1, frames / shots);
+    bool title_written = false;
     for (int frame = 1, shot = 1; frame <= frames; frame++) {
         harness_step(1);
+        // The title screen as a player first sees it, once its buttons stand in their column.
+        if (!gallery && !title_written && title_state() == TITLE_MENU) {
+            title_written = true;
+            s_harness_picture picture = harness_read_frame();
+            if (picture.width) harness_write_png(picture, out + "/title.png");
+        }
         if (frame % every) continue;
         char name[64];
         std::snprintf(name, sizeof name, "/%02d_frame_%04d.png", shot++, frame);

@@ -371,8 +371,9 @@ void userinterface_animimage_create(c_userinterface_animimage& e, int32_t id, in
                                     int32_t repeat_count, bool loop, ui_proc proc, intptr_t user) {
     ui_header_init(e.h, &e, UI_ANIMIMAGE, proc, user);
     e.x = x, e.y = y, e.width = width, e.height = height, e.id = id;
-    // Identifiers 1001-1009 live in data entries 7-15.
-    e.slot = id >= 1001 && id <= 1009 ? animation_load(id - 994, id) : -1;
+    // Identifiers 1001-1009 live in data entries 7-15, the title logo's 1010 in entry 17.
+    int32_t entry = id >= 1001 && id <= 1009 ? id - 994 : (id == 1010 ? 17 : -1);
+    e.slot = entry >= 0 ? animation_load(entry, id) : -1;
     e.delay = std::max(1, delay);
     e.repeat_count = repeat_count;
     e.loop = loop;

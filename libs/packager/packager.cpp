@@ -311,6 +311,21 @@ using namespace packager;
 
 extern "C" {
 
+int32_t packager_is_leftover(const char* name, const char* of) {
+    if (name == nullptr || of == nullptr) return 0;
+    const size_t base = std::strlen(of);
+    if (base == 0 || std::strncmp(name, of, base) != 0 || std::strncmp(name + base, ".tmp", 4) != 0) return 0;
+    // The suffix create_beside writes: decimal pid, '-', decimal counter, '-', hexadecimal stamp.
+    const char* p = name + base + 4;
+    const auto span = [&p](const char* digits) {
+        const size_t n = std::strspn(p, digits);
+        p += n;
+        return n > 0;
+    };
+    return span("0123456789") && *p++ == '-' && span("0123456789") && *p++ == '-' &&
+           span("0123456789abcdef") && *p == '\0';
+}
+
 const char* packager_result_text(int32_t code) {
     static const char* const texts[] = {"SUCCESS",           "PACKAGE NOT FOUND", "INVALID ARCHIVE",
                                         "INVALID CRC",       "INVALID CONTAINER", "INVALID CONTAINER DATA",

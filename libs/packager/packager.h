@@ -128,6 +128,11 @@ PACKAGER_STATIC_ASSERT(offsetof(packager_handle, entries) == 16, "entry table at
 /* Text of a result code; "UNKNOWN RESULT ID" for any other value. */
 PACKAGER_API const char* packager_result_text(int32_t code);
 
+/* Nonzero when `name` (a file name, no folder) is a temporary file the library writes beside `of` before
+ * renaming it over `of` ("<of>.tmp<pid>-<n>-<hex>"): one left by a process killed mid-write, which nothing
+ * will ever rename. Only the library's own naming matches. */
+PACKAGER_API int32_t packager_is_leftover(const char* name, const char* of);
+
 /* Opens the archive at `path` made with `key`. The handle's previous content is overwritten, not
  * closed. On failure the handle is left closed (state NULL, count 0). */
 PACKAGER_API int32_t packager_open(packager_handle* handle, const char* path, uint32_t key, int32_t mode);

@@ -6,6 +6,7 @@
 // fill the later parts as they arrive.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,17 +24,38 @@ struct SessionConnection {
     std::vector<uint8_t> out; // queued answers; out_head bytes of it are sent already
     size_t out_head = 0;
     int64_t last_heard_ms = 0;
-    std::string drop_reason; // set: closed at the end of this step
+    std::string drop_reason;        // set: closed at the end of this step
+    bool flush_before_drop = false; // the queued answers go out (as far as the socket takes them) first
     // Closes the socket (when open) and forgets everything.
     void clear();
 };
 
-// The player behind the connection once logged in. The login area adds the account id, the rights
-// and the chosen character here.
+// Where a client stands in the login sequence (the login area, server/login/). Each packet of the
+// sequence is taken in one stage only; anything else ends the connection.
+enum class LoginStage : uint8_t {
+    Greeting,    // connected; the challenge is not sent yet
+    Challenged,  // the challenge is sent; waiting for its answer
+    Credentials, // the answer was right; waiting for identifier and password
+    Checking,    // identifier and password received; the answer waits on the slowdown
+    LoggedIn,    // logged in; the characters may be listed and one chosen
+    Playing,     // a character is chosen
+};
+
+// The player behind the connection: the login sequence, then the account and character once logged
+// in.
 struct SessionAccount {
     // Set by the login handler when a login succeeds. Until then the transport drops the session at
     // the login deadline, so connections that never log in cannot hold the slots.
     bool logged_in = false;
+    LoginStage stage = LoginStage::Greeting;
+    std::string challenge; // the text sent with the challenge
+    int64_t account_id = 0;
+    std::string identifier; // as the store writes it
+    uint8_t rights = 0;
+    bool characters_listed = false;
+    std::array<int64_t, 3> characters{}; // character id by slot, 0 for an empty slot
+    int64_t character_id = 0;            // the chosen character
+    uint8_t character_slot = 0;
     void clear() { *this = SessionAccount{}; }
 };
 

@@ -139,6 +139,28 @@ void Transport::drop(Session& session, const std::string& reason) {
     if (session.connection.drop_reason.empty()) session.connection.drop_reason = reason;
 }
 
+void Transport::drop_after_send(Session& session, const std::string& reason) {
+    if (!session.connection.drop_reason.empty()) return;
+    session.connection.flush_before_drop = true;
+    drop(session, reason);
+}
+
+Session* Transport::find(uint64_t id) {
+    for (auto& [fd, s] : sessions_)
+        if (s.connection.id == id) return s.connection.drop_reason.empty() ? &s : nullptr;
+    return nullptr;
+}
+
+namespace {
+
+// Tells a client refused at the door why ("CLO": the server is full), without a session.
+void refuse_at_door(int fd, const char* reason) {
+    std::vector<uint8_t> packet = PacketWriter(PACKET_CONNECTION_REFUSED).text(6, reason).finish();
+    [[maybe_unused]] ssize_t n = ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+} // namespace
+
 void Transport::accept_clients() {
     for (;;) {
         sockaddr_storage addr = {};
@@ -146,32 +168,48 @@ void Transport::accept_clients() {
         int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         auto [address, service] = peer_text(addr);
-        std::string peer = address + ":" + service;
-        if (sessions_.size() >= max_clients_) {
-            log_warning("game", "refused " + peer + ": " + std::to_string(max_clients_) + " clients already");
-            close(fd);
-            continue;
-        }
-        size_t same = 0;
-        for (const auto& [other_fd, s] : sessions_)
-            same += s.connection.address == address;
-        if (same >= limits_.per_address) {
-            log_warning("game", "refused " + peer + ": " + std::to_string(same) + " connections from " +
-                                    address + " already");
-            close(fd);
-            continue;
-        }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        SessionConnection& c = sessions_[fd].connection;
-        c.id = next_id_++;
-        c.fd = fd;
-        c.peer = peer;
-        c.address = address;
-        c.connected_ms = c.last_heard_ms = clock_();
-        client_count_ = sessions_.size();
-        log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
+        add_client(fd, address, address + ":" + service);
     }
+}
+
+bool Transport::adopt(int fd, const std::string& address) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0 || fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        close(fd);
+        return false;
+    }
+    return add_client(fd, address, address);
+}
+
+bool Transport::add_client(int fd, const std::string& address, const std::string& peer) {
+    if (sessions_.size() >= max_clients_) {
+        log_warning("game", "refused " + peer + ": " + std::to_string(max_clients_) + " clients already");
+        refuse_at_door(fd, "CLO");
+        close(fd);
+        return false;
+    }
+    size_t same = 0;
+    for (const auto& [other_fd, s] : sessions_)
+        same += s.connection.address == address;
+    if (same >= limits_.per_address) {
+        log_warning("game", "refused " + peer + ": " + std::to_string(same) + " connections from " + address +
+                                " already");
+        refuse_at_door(fd, "CLO");
+        close(fd);
+        return false;
+    }
+    SessionConnection& c = sessions_[fd].connection;
+    c.id = next_id_++;
+    c.fd = fd;
+    c.peer = peer;
+    c.address = address;
+    c.connected_ms = c.last_heard_ms = clock_();
+    client_count_ = sessions_.size();
+    log_info("game", "client " + std::to_string(c.id) + " connected from " + peer);
+    if (connect_handler_) connect_handler_(*this, sessions_[fd]);
+    return true;
 }
 
 void Transport::receive(Session& session) {
@@ -299,7 +337,7 @@ void Transport::step(int wait_ms) {
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         Session& s = it->second;
         SessionConnection& c = s.connection;
-        if (c.drop_reason.empty()) flush(s);
+        if (c.drop_reason.empty() || c.flush_before_drop) flush(s);
         if (c.drop_reason.empty() && now - c.last_heard_ms > int64_t(idle_timeout_ms_))
             drop(s, "silent for " + std::to_string((now - c.last_heard_ms) / 1000) + " s");
         if (c.drop_reason.empty() && !s.account.logged_in &&

@@ -39,6 +39,7 @@ class Transport {
   public:
     using Clock = std::function<int64_t()>; // milliseconds, monotonic
     using PacketHandler = std::function<void(Transport&, Session&, const PacketReader&)>;
+    using ConnectHandler = std::function<void(Transport&, Session&)>;
 
     // A client that reads nothing while answers pile up is dropped when its queue would pass this.
     // The queue holds only unsent bytes (plus, between compactions, less than as many sent ones), and
@@ -72,13 +73,27 @@ class Transport {
     void set_clock(Clock clock) { clock_ = std::move(clock); }
     // Every packet other than a keepalive; unknown ids are the handler's to ignore.
     void set_packet_handler(PacketHandler handler) { handler_ = std::move(handler); }
+    // Called for every accepted connection, before its first packet (the login area greets it).
+    void set_connect_handler(ConnectHandler handler) { connect_handler_ = std::move(handler); }
+    // The session of connection `id` (SessionConnection::id), or nullptr when it is gone or being
+    // dropped. Valid until the next step.
+    Session* find(uint64_t id);
     // Queues a packet for the session (the session is dropped instead when its queue would pass
     // SEND_QUEUE_LIMIT).
     void send(Session& session, const std::vector<uint8_t>& packet);
     void drop(Session& session, const std::string& reason);
+    // Takes an already connected stream socket as a new client from `address`, under the same limits
+    // as an accepted one (the socket is made non-blocking); false, and the socket closed, when refused.
+    // The fuzz target hands the transport one end of a socket pair this way.
+    bool adopt(int fd, const std::string& address);
+    // drop(), once what is queued for the session has been handed to the socket (a refusal and then
+    // the end of the connection). A client that does not read loses the rest.
+    void drop_after_send(Session& session, const std::string& reason);
+    int64_t now() const { return clock_(); }
 
   private:
     void accept_clients();
+    bool add_client(int fd, const std::string& address, const std::string& peer);
     void receive(Session& session);
     bool store_received(Session& session, size_t count);
     void release_receive(SessionConnection& c);
@@ -99,6 +114,7 @@ class Transport {
     std::atomic<uint64_t> dropped_{0};
     Clock clock_;
     PacketHandler handler_;
+    ConnectHandler connect_handler_;
 };
 
 } // namespace vlm

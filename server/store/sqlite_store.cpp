@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "log.h"
@@ -24,11 +26,114 @@ struct Statement {
     sqlite3_stmt* s = nullptr;
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
     ~Statement() { sqlite3_finalize(s); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     Statement& text(int i, const std::string& v) {
         sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
+    Statement& integer(int i, int64_t v) {
+        sqlite3_bind_int64(s, i, v);
+        return *this;
+    }
+    Statement& blob(int i, const void* data, size_t size) {
+        sqlite3_bind_blob(s, i, data, int(size), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool row() { return s && sqlite3_step(s) == SQLITE_ROW; }
+    bool done() { return s && sqlite3_step(s) == SQLITE_DONE; }
+    int64_t column(int i) const { return sqlite3_column_int64(s, i); }
+    std::string column_text(int i) const {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, i))) : "";
+    }
+    // A blob column copied into `out` (zero-filled when shorter).
+    template <size_t N> void column_bytes(int i, std::array<uint8_t, N>& out) const {
+        out.fill(0);
+        const void* b = sqlite3_column_blob(s, i);
+        size_t n = std::min(N, size_t(sqlite3_column_bytes(s, i)));
+        if (b) std::memcpy(out.data(), b, n);
+    }
 };
+
+// One transaction; rolled back unless committed.
+struct Transaction {
+    sqlite3* db;
+    bool open;
+    explicit Transaction(sqlite3* d) : db(d) {
+        open = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool commit() {
+        bool ok = open && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok) open = false;
+        return ok;
+    }
+    ~Transaction() {
+        if (open) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+};
+
+int64_t now_s() {
+    return int64_t(std::time(nullptr));
+}
+
+// A new avatar key: 32 random hex digits.
+std::string new_avatar_key() {
+    uint8_t random[STORE_AVATAR_KEY_SIZE / 2];
+    randombytes_buf(random, sizeof random);
+    static const char digits[] = "0123456789abcdef";
+    std::string key;
+    for (uint8_t b : random) {
+        key += digits[b >> 4];
+        key += digits[b & 15];
+    }
+    return key;
+}
+
+constexpr const char* CHARACTER_COLUMNS =
+    "c.id, c.account_id, c.slot, c.name, c.banned, c.ban_reason, c.access_level, c.level, c.guild, c.points, "
+    "c.money, c.play_time, c.won, c.lost, c.drawn, c.extra_value, c.passive_stones, c.passive_stones_max, "
+    "c.active_stones, c.active_stones_max, COALESCE(a.number, 0), COALESCE(a.key, '') "
+    "FROM characters c LEFT JOIN avatars a ON a.character_id = c.id ";
+
+CharacterInfo read_character(const Statement& st) {
+    CharacterInfo c;
+    c.id = st.column(0);
+    c.account_id = st.column(1);
+    c.slot = uint8_t(st.column(2));
+    c.name = st.column_text(3);
+    c.banned = st.column(4) != 0;
+    c.ban_reason = st.column_text(5);
+    c.access_level = uint8_t(st.column(6));
+    c.level = uint8_t(st.column(7));
+    c.guild = uint8_t(st.column(8));
+    c.points = uint16_t(st.column(9));
+    c.money = uint32_t(st.column(10));
+    c.play_time = uint32_t(st.column(11));
+    c.won = uint16_t(st.column(12));
+    c.lost = uint16_t(st.column(13));
+    c.drawn = uint16_t(st.column(14));
+    c.extra_value = uint32_t(st.column(15));
+    for (int i = 0; i < 4; ++i)
+        c.stones[size_t(i)] = uint8_t(st.column(16 + i));
+    c.avatar_number = uint32_t(st.column(20));
+    c.avatar_key = st.column_text(21);
+    return c;
+}
+
+constexpr const char* ACCOUNT_COLUMNS = "id, identifier, rights, banned_until, ban_reason FROM accounts ";
+
+AccountInfo read_account(const Statement& st) {
+    AccountInfo a;
+    a.id = st.column(0);
+    a.identifier = st.column_text(1);
+    a.rights = uint8_t(st.column(2));
+    int64_t until = st.column(3);
+    // -1: until lifted; otherwise a time in seconds, 0 for none.
+    a.banned = until < 0 || until > now_s();
+    if (a.banned) a.ban_reason = st.column_text(4);
+    return a;
+}
 
 // The database holds password hashes: its folder is closed to other users (0700) and the database and
 // its companions (-wal, -shm, -journal) are the owner's alone (0600), including files made by an older
@@ -122,24 +227,44 @@ bool SqliteStore::open(const std::string& path, std::string& error) {
     return true;
 }
 
-bool SqliteStore::create_account(const std::string& identifier, const std::string& password) {
-    if (!db_) return false;
+// [SECTION] accounts
+
+int64_t SqliteStore::insert_account(const std::string& identifier, const std::string& password) {
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                               crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return false;
+        return 0;
     Statement st(db_, "INSERT INTO accounts (identifier, password_hash) VALUES (?, ?)");
     st.text(1, identifier).text(2, hash);
     sodium_memzero(hash, sizeof hash);
-    return st.s && sqlite3_step(st.s) == SQLITE_DONE;
+    return st.done() ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
+bool SqliteStore::create_account(const std::string& identifier, const std::string& password) {
+    return db_ && insert_account(identifier, password) > 0;
+}
+
+StoreResult SqliteStore::create_account_with_character(const std::string& identifier,
+                                                       const std::string& password,
+                                                       const std::string& character,
+                                                       const CharacterKit& kit) {
+    if (!db_) return StoreResult::Failed;
+    if (find_account(identifier) || find_character(character)) return StoreResult::Taken;
+    Transaction t(db_);
+    if (!t.open) return StoreResult::Failed;
+    int64_t id = insert_account(identifier, password);
+    if (id <= 0) return find_account(identifier) ? StoreResult::Taken : StoreResult::Failed;
+    StoreResult r = insert_character(id, character, kit);
+    if (r != StoreResult::Done) return r;
+    return t.commit() ? StoreResult::Done : StoreResult::Failed;
 }
 
 int64_t SqliteStore::check_password(const std::string& identifier, const std::string& password) {
     if (!db_) return 0;
     Statement st(db_, "SELECT id, password_hash FROM accounts WHERE identifier = ?");
     st.text(1, identifier);
-    if (!st.s || sqlite3_step(st.s) != SQLITE_ROW) return 0;
-    int64_t id = sqlite3_column_int64(st.s, 0);
+    if (!st.row()) return 0;
+    int64_t id = st.column(0);
     const char* hash = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1));
     if (!hash || crypto_pwhash_str_verify(hash, password.data(), password.size()) != 0) return 0;
     return id;
@@ -148,16 +273,217 @@ int64_t SqliteStore::check_password(const std::string& identifier, const std::st
 int64_t SqliteStore::account_count() {
     if (!db_) return 0;
     Statement st(db_, "SELECT COUNT(*) FROM accounts");
-    return st.s && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
+    return st.row() ? st.column(0) : 0;
+}
+
+std::optional<AccountInfo> SqliteStore::find_account(const std::string& identifier) {
+    if (!db_) return std::nullopt;
+    Statement st(db_, (std::string("SELECT ") + ACCOUNT_COLUMNS + "WHERE identifier = ?").c_str());
+    st.text(1, identifier);
+    if (!st.row()) return std::nullopt;
+    return read_account(st);
+}
+
+std::vector<AccountInfo> SqliteStore::accounts() {
+    std::vector<AccountInfo> all;
+    if (!db_) return all;
+    Statement st(db_, (std::string("SELECT ") + ACCOUNT_COLUMNS + "ORDER BY identifier").c_str());
+    while (st.row())
+        all.push_back(read_account(st));
+    return all;
+}
+
+StoreResult SqliteStore::set_account_ban(const std::string& identifier, bool banned,
+                                         const std::string& reason) {
+    if (!db_) return StoreResult::Failed;
+    Statement st(db_, "UPDATE accounts SET banned_until = ?, ban_reason = ? WHERE identifier = ?");
+    st.integer(1, banned ? -1 : 0).text(2, banned ? reason : "").text(3, identifier);
+    if (!st.done()) return StoreResult::Failed;
+    return sqlite3_changes(db_) ? StoreResult::Done : StoreResult::NoAccount;
 }
 
 std::string SqliteStore::password_hash(const std::string& identifier) {
     if (!db_) return "";
     Statement st(db_, "SELECT password_hash FROM accounts WHERE identifier = ?");
     st.text(1, identifier);
-    if (!st.s || sqlite3_step(st.s) != SQLITE_ROW) return "";
-    const unsigned char* t = sqlite3_column_text(st.s, 0);
-    return t ? reinterpret_cast<const char*>(t) : "";
+    return st.row() ? st.column_text(0) : "";
+}
+
+// [SECTION] characters
+
+std::vector<CharacterInfo> SqliteStore::characters(int64_t account_id) {
+    std::vector<CharacterInfo> all;
+    if (!db_) return all;
+    Statement st(
+        db_, (std::string("SELECT ") + CHARACTER_COLUMNS + "WHERE c.account_id = ? ORDER BY c.slot").c_str());
+    st.integer(1, account_id);
+    while (st.row())
+        all.push_back(read_character(st));
+    return all;
+}
+
+std::optional<CharacterInfo> SqliteStore::find_character(const std::string& name) {
+    if (!db_) return std::nullopt;
+    Statement st(db_, (std::string("SELECT ") + CHARACTER_COLUMNS + "WHERE c.name = ?").c_str());
+    st.text(1, name);
+    if (!st.row()) return std::nullopt;
+    return read_character(st);
+}
+
+StoreResult SqliteStore::insert_character(int64_t account_id, const std::string& name,
+                                          const CharacterKit& kit) {
+    Statement exists(db_, "SELECT 1 FROM accounts WHERE id = ?");
+    exists.integer(1, account_id);
+    if (!exists.row()) return StoreResult::NoAccount;
+    if (find_character(name)) return StoreResult::Taken;
+    Statement free_slot(db_,
+                        "SELECT s.n FROM (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2) s "
+                        "WHERE s.n NOT IN (SELECT slot FROM characters WHERE account_id = ?) ORDER BY s.n");
+    free_slot.integer(1, account_id);
+    if (!free_slot.row()) return StoreResult::Full;
+    int64_t slot = free_slot.column(0);
+    Statement st(db_,
+                 "INSERT INTO characters (account_id, slot, name, level, money, passive_stones, "
+                 "passive_stones_max, active_stones, active_stones_max) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st.integer(1, account_id).integer(2, slot).text(3, name).integer(4, kit.level).integer(5, kit.money);
+    for (int i = 0; i < 4; ++i)
+        st.integer(6 + i, kit.stones[size_t(i)]);
+    if (!st.done()) return StoreResult::Failed;
+    int64_t id = sqlite3_last_insert_rowid(db_);
+    for (const CardCopy& c : kit.cards) {
+        Statement card(db_,
+                       "INSERT INTO character_cards (character_id, card_number, marks, skill_id, progress, "
+                       "progress_max, sign, stats, badge, arrows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        card.integer(1, id).integer(2, c.card_number).integer(3, c.marks).integer(4, c.skill_id);
+        card.integer(5, c.progress).integer(6, c.progress_max).integer(7, c.sign);
+        card.blob(8, c.stats.data(), c.stats.size())
+            .integer(9, c.badge)
+            .blob(10, c.arrows.data(), c.arrows.size());
+        if (!card.done()) return StoreResult::Failed;
+    }
+    for (const SkillEntry& k : kit.skills) {
+        Statement skill(db_, "INSERT INTO character_skills (character_id, skill_id, stone_cost, points, "
+                             "points_needed, active, card_number) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        skill.integer(1, id).integer(2, k.id).integer(3, k.stone_cost).integer(4, k.points);
+        skill.integer(5, k.points_needed).integer(6, k.active).integer(7, k.card_number);
+        if (!skill.done()) return StoreResult::Failed;
+    }
+    for (const ItemEntry& i : kit.items) {
+        Statement item(db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, ?)");
+        item.integer(1, id).integer(2, i.id).integer(3, i.quantity);
+        if (!item.done()) return StoreResult::Failed;
+    }
+    return StoreResult::Done;
+}
+
+StoreResult SqliteStore::create_character(int64_t account_id, const std::string& name,
+                                          const CharacterKit& kit) {
+    if (!db_) return StoreResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return StoreResult::Failed;
+    StoreResult r = insert_character(account_id, name, kit);
+    if (r != StoreResult::Done) return r;
+    return t.commit() ? StoreResult::Done : StoreResult::Failed;
+}
+
+StoreResult SqliteStore::set_character_ban(const std::string& name, bool banned, const std::string& reason) {
+    if (!db_) return StoreResult::Failed;
+    Statement st(db_, "UPDATE characters SET banned = ?, ban_reason = ? WHERE name = ?");
+    st.integer(1, banned).text(2, banned ? reason : "").text(3, name);
+    if (!st.done()) return StoreResult::Failed;
+    return sqlite3_changes(db_) ? StoreResult::Done : StoreResult::NoCharacter;
+}
+
+std::vector<CardCopy> SqliteStore::cards(int64_t character_id) {
+    std::vector<CardCopy> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT uid, card_number, marks, skill_id, progress, progress_max, sign, stats, badge, "
+                      "arrows FROM character_cards WHERE character_id = ? ORDER BY uid");
+    st.integer(1, character_id);
+    while (st.row()) {
+        CardCopy c;
+        c.uid = uint32_t(st.column(0));
+        c.card_number = uint8_t(st.column(1));
+        c.marks = uint8_t(st.column(2));
+        c.skill_id = uint16_t(st.column(3));
+        c.progress = uint16_t(st.column(4));
+        c.progress_max = uint16_t(st.column(5));
+        c.sign = uint8_t(st.column(6));
+        st.column_bytes(7, c.stats);
+        c.badge = uint8_t(st.column(8));
+        st.column_bytes(9, c.arrows);
+        all.push_back(c);
+    }
+    return all;
+}
+
+std::vector<SkillEntry> SqliteStore::skills(int64_t character_id) {
+    std::vector<SkillEntry> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT skill_id, stone_cost, points, points_needed, active, card_number "
+                      "FROM character_skills WHERE character_id = ? ORDER BY skill_id");
+    st.integer(1, character_id);
+    while (st.row())
+        all.push_back({uint16_t(st.column(0)), uint8_t(st.column(1)), uint16_t(st.column(2)),
+                       uint16_t(st.column(3)), st.column(4) != 0, uint8_t(st.column(5))});
+    return all;
+}
+
+std::vector<ItemEntry> SqliteStore::items(int64_t character_id) {
+    std::vector<ItemEntry> all;
+    if (!db_) return all;
+    Statement st(db_,
+                 "SELECT item_id, quantity FROM character_items WHERE character_id = ? ORDER BY item_id");
+    st.integer(1, character_id);
+    while (st.row())
+        all.push_back({uint16_t(st.column(0)), uint8_t(st.column(1))});
+    return all;
+}
+
+// [SECTION] avatars
+
+std::optional<Avatar> SqliteStore::set_avatar(int64_t character_id, const std::vector<uint8_t>& data) {
+    if (!db_ || data.empty()) return std::nullopt;
+    std::string key = new_avatar_key();
+    // The number stays the character's, so a client's cache file is replaced rather than multiplied.
+    Statement st(db_, "INSERT INTO avatars (character_id, key, data) VALUES (?, ?, ?) "
+                      "ON CONFLICT (character_id) DO UPDATE SET key = excluded.key, data = excluded.data");
+    st.integer(1, character_id).text(2, key).blob(3, data.data(), data.size());
+    if (!st.done()) return std::nullopt;
+    Statement number(db_, "SELECT number FROM avatars WHERE character_id = ?");
+    number.integer(1, character_id);
+    if (!number.row()) return std::nullopt;
+    return Avatar{uint32_t(number.column(0)), key, data};
+}
+
+std::optional<Avatar> SqliteStore::avatar(uint32_t number) {
+    if (!db_) return std::nullopt;
+    Statement st(db_, "SELECT key, data FROM avatars WHERE number = ?");
+    st.integer(1, number);
+    if (!st.row()) return std::nullopt;
+    Avatar a;
+    a.number = number;
+    a.key = st.column_text(0);
+    const uint8_t* b = static_cast<const uint8_t*>(sqlite3_column_blob(st.s, 1));
+    if (b) a.data.assign(b, b + sqlite3_column_bytes(st.s, 1));
+    return a;
+}
+
+// [SECTION] hosts
+
+StoreResult SqliteStore::set_host_ban(const std::string& address, bool banned) {
+    if (!db_) return StoreResult::Failed;
+    Statement st(db_, banned ? "INSERT OR IGNORE INTO host_bans (address) VALUES (?)"
+                             : "DELETE FROM host_bans WHERE address = ?");
+    st.text(1, address);
+    return st.done() ? StoreResult::Done : StoreResult::Failed;
+}
+
+bool SqliteStore::host_banned(const std::string& address) {
+    if (!db_) return false;
+    Statement st(db_, "SELECT 1 FROM host_bans WHERE address = ?");
+    st.text(1, address);
+    return st.row();
 }
 
 } // namespace vlm

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -29,11 +31,32 @@ class SqliteStore final : public Store {
     bool fresh() const { return fresh_; }
 
     bool create_account(const std::string& identifier, const std::string& password) override;
+    StoreResult create_account_with_character(const std::string& identifier, const std::string& password,
+                                              const std::string& character, const CharacterKit& kit) override;
     int64_t check_password(const std::string& identifier, const std::string& password) override;
     int64_t account_count() override;
+    std::optional<AccountInfo> find_account(const std::string& identifier) override;
+    std::vector<AccountInfo> accounts() override;
+    StoreResult set_account_ban(const std::string& identifier, bool banned,
+                                const std::string& reason) override;
+    std::vector<CharacterInfo> characters(int64_t account_id) override;
+    std::optional<CharacterInfo> find_character(const std::string& name) override;
+    StoreResult create_character(int64_t account_id, const std::string& name,
+                                 const CharacterKit& kit) override;
+    StoreResult set_character_ban(const std::string& name, bool banned, const std::string& reason) override;
+    std::vector<CardCopy> cards(int64_t character_id) override;
+    std::vector<SkillEntry> skills(int64_t character_id) override;
+    std::vector<ItemEntry> items(int64_t character_id) override;
+    std::optional<Avatar> set_avatar(int64_t character_id, const std::vector<uint8_t>& data) override;
+    std::optional<Avatar> avatar(uint32_t number) override;
+    StoreResult set_host_ban(const std::string& address, bool banned) override;
+    bool host_banned(const std::string& address) override;
     std::string password_hash(const std::string& identifier); // tests: what is stored
 
   private:
+    int64_t insert_account(const std::string& identifier, const std::string& password);
+    StoreResult insert_character(int64_t account_id, const std::string& name, const CharacterKit& kit);
+
     sqlite3* db_ = nullptr;
     bool fresh_ = false;
 };

@@ -1,23 +1,149 @@
-// The server's store: the accounts today, and every piece of player data (characters, collections,
-// money, bans) as the game areas arrive. The areas see only this interface, never SQL, so that a
-// shared database server can replace the SQLite file (sqlite_store.h) when one process no longer
-// holds the players. Used by the game server on its own thread only.
+// The server's store: accounts, their characters with everything the game screens show (level,
+// money, points, statistics, card collection, skills, items, avatar), account, character and host
+// bans. The areas see only this interface, never SQL, so that a shared database server can replace
+// the SQLite file (sqlite_store.h) when one process no longer holds the players. Each Store object
+// is used by one thread at a time; the web site opens its own.
+//
+// Texts (identifiers, names, reasons) are Windows-1252 bytes, as on the wire.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vlm {
+
+inline constexpr int STORE_CHARACTER_SLOTS = 3; // characters per account
+inline constexpr size_t STORE_AVATAR_KEY_SIZE = 32;
+
+struct AccountInfo {
+    int64_t id = 0;
+    std::string identifier;
+    uint8_t rights = 0;
+    bool banned = false;
+    std::string ban_reason;
+};
+
+struct CharacterInfo {
+    int64_t id = 0;
+    int64_t account_id = 0;
+    uint8_t slot = 0; // 0 to STORE_CHARACTER_SLOTS - 1
+    std::string name;
+    bool banned = false;
+    std::string ban_reason;
+    uint8_t access_level = 0; // 0 to 3
+    uint8_t level = 1;        // 0 to 31
+    uint8_t guild = 0;        // 0 to 3
+    uint16_t points = 0;
+    uint32_t money = 0; // Orins
+    uint32_t play_time = 0;
+    uint16_t won = 0, lost = 0, drawn = 0;
+    uint32_t extra_value = 0;
+    // Stones for passive and active skills: available, maximum (passive), available, maximum (active).
+    std::array<uint8_t, 4> stones{};
+    uint32_t avatar_number = 0; // 0: no avatar
+    std::string avatar_key;     // STORE_AVATAR_KEY_SIZE characters when there is an avatar
+};
+
+// One card copy of a collection.
+struct CardCopy {
+    uint32_t uid = 0; // the store's number of this copy; 0 when adding
+    uint8_t card_number = 0;
+    uint8_t marks = 0;
+    uint16_t skill_id = 0;
+    uint16_t progress = 0, progress_max = 0;
+    uint8_t sign = 0;
+    std::array<uint8_t, 4> stats{};
+    uint8_t badge = 0;
+    std::array<uint8_t, 8> arrows{};
+};
+
+struct SkillEntry {
+    uint16_t id = 0;
+    uint8_t stone_cost = 0;
+    uint16_t points = 0, points_needed = 0;
+    bool active = false;
+    uint8_t card_number = 0;
+};
+
+struct ItemEntry {
+    uint16_t id = 0;
+    uint8_t quantity = 0;
+};
+
+// What a new character starts with.
+struct CharacterKit {
+    uint32_t money = 0;
+    uint8_t level = 1;
+    std::array<uint8_t, 4> stones{};
+    std::vector<CardCopy> cards;
+    std::vector<SkillEntry> skills;
+    std::vector<ItemEntry> items;
+};
+
+struct Avatar {
+    uint32_t number = 0;
+    std::string key;           // changes whenever the picture does, so that clients fetch it again
+    std::vector<uint8_t> data; // the compressed image block, as sent
+};
+
+enum class StoreResult {
+    Done,
+    NoAccount,   // no account with that identifier (or id)
+    NoCharacter, // no character with that name
+    Taken,       // identifier or character name already in use (letter case ignored)
+    Full,        // the account has STORE_CHARACTER_SLOTS characters already
+    Failed,      // the database refused (busy, full disk...)
+};
 
 class Store {
   public:
     virtual ~Store() = default;
+    // [SECTION] accounts
     // Adds an account with the Argon2id hash of `password`; false when the identifier is taken or the
     // hash cannot be made.
     virtual bool create_account(const std::string& identifier, const std::string& password) = 0;
+    // An account and its first character, both or neither.
+    virtual StoreResult create_account_with_character(const std::string& identifier,
+                                                      const std::string& password,
+                                                      const std::string& character,
+                                                      const CharacterKit& kit) = 0;
     // The account's id when the identifier exists (any letter case) and the password matches; else 0.
     virtual int64_t check_password(const std::string& identifier, const std::string& password) = 0;
     virtual int64_t account_count() = 0;
+    // The account with that identifier, any letter case.
+    virtual std::optional<AccountInfo> find_account(const std::string& identifier) = 0;
+    // Every account, by identifier.
+    virtual std::vector<AccountInfo> accounts() = 0;
+    // Bans (with `reason`) or unbans the account.
+    virtual StoreResult set_account_ban(const std::string& identifier, bool banned,
+                                        const std::string& reason) = 0;
+
+    // [SECTION] characters
+    // The account's characters, by slot.
+    virtual std::vector<CharacterInfo> characters(int64_t account_id) = 0;
+    virtual std::optional<CharacterInfo> find_character(const std::string& name) = 0;
+    // Adds a character in the account's first free slot, with the kit's money, cards, skills and items.
+    virtual StoreResult create_character(int64_t account_id, const std::string& name,
+                                         const CharacterKit& kit) = 0;
+    virtual StoreResult set_character_ban(const std::string& name, bool banned,
+                                          const std::string& reason) = 0;
+    virtual std::vector<CardCopy> cards(int64_t character_id) = 0;
+    virtual std::vector<SkillEntry> skills(int64_t character_id) = 0;
+    virtual std::vector<ItemEntry> items(int64_t character_id) = 0;
+
+    // [SECTION] avatars
+    // Stores the character's picture (a compressed image block). The character keeps its avatar
+    // number; the key is new. The avatar, or nothing on failure.
+    virtual std::optional<Avatar> set_avatar(int64_t character_id, const std::vector<uint8_t>& data) = 0;
+    virtual std::optional<Avatar> avatar(uint32_t number) = 0;
+
+    // [SECTION] hosts
+    // Bans or unbans a numeric address (as the transport writes it).
+    virtual StoreResult set_host_ban(const std::string& address, bool banned) = 0;
+    virtual bool host_banned(const std::string& address) = 0;
 };
 
 } // namespace vlm

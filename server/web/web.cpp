@@ -159,6 +159,7 @@ bool WebServer::start(const std::string& host, uint16_t port, const std::string&
                                      return sink.write(buffer, size_t(got));
                                  });
     });
+    if (!site_.database.empty()) site_install(http, site_);
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         log_info("http", req.remote_addr + " " + req.method + " " + log_sanitize(req.path) + " " +
                              std::to_string(res.status));

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "web/site.h"
+
 namespace vlm {
 
 struct WebLimits {
@@ -33,6 +35,8 @@ class WebServer {
     ~WebServer();
     // Before start.
     void set_limits(const WebLimits& limits) { limits_ = limits; }
+    // Before start: the game's web site (home page, account page); none unless set.
+    void set_site(const SiteConfig& site) { site_ = site; }
     // Binds host:port (0 for any free port) and starts serving; false with `error` on failure.
     bool start(const std::string& host, uint16_t port, const std::string& update_dir,
                const std::string& infos, std::string& error);
@@ -43,6 +47,7 @@ class WebServer {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     WebLimits limits_;
+    SiteConfig site_;
     uint16_t port_ = 0;
 };
 

@@ -1,6 +1,6 @@
 // The real client against the real VLMServer on loopback: the client started by the harness fetches
-// /infos.vlm, connects to the game port it names, sends its keepalive after 29 seconds of the manual
-// clock, and receives the server's answer.
+// /infos.vlm, connects to the game port it names, receives the server's login challenge, sends its
+// keepalive after 29 seconds of the manual clock, and receives the server's answer.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -67,12 +67,13 @@ TEST(ClientAgainstServer, DownloadsInfosConnectsAndExchangesKeepalives) {
     harness_step(29 * 40 - 1); // 28.975 s: nothing yet
     harness_step(1);
     EXPECT_TRUE(wait_for([&] { return server.transport().keepalives_received() == 1; }));
-    // The answer arrives within the next frames; it is routed nowhere and changes nothing.
-    for (int i = 0; i < 200 && received.empty(); ++i) {
+    // The answer arrives within the next frames; it is routed nowhere and changes nothing. The
+    // challenge that greets every connection came first.
+    for (int i = 0; i < 200 && received.size() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         harness_step(1);
     }
-    EXPECT_EQ(received, std::vector<uint16_t>{PACKET_KEEPALIVE});
+    EXPECT_EQ(received, (std::vector<uint16_t>{PACKET_CHALLENGE, PACKET_KEEPALIVE}));
     EXPECT_EQ(server.transport().keepalives_received(), 1u);
     EXPECT_NE(network_state().counter, 0u);
     EXPECT_EQ(server.transport().client_count(), 1u);

@@ -264,8 +264,9 @@ TEST(ServerWhole, TakesItsClientLimitsFromTheConfig) {
     int first = connect_loopback(server.game_port());
     int second = connect_loopback(server.game_port());
     EXPECT_TRUE(closed_by_peer(second)); // accepted in order: the first holds the address's one place
-    pollfd p = {first, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 0), 0); // still open
+    char greeting[64];
+    ssize_t n = recv(first, greeting, sizeof greeting, MSG_DONTWAIT); // the login challenge, or nothing yet
+    EXPECT_TRUE(n > 0 || (n < 0 && errno == EAGAIN));                 // still open
     stop = true;
     loop.join();
     server.shutdown();

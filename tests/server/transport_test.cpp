@@ -1,6 +1,6 @@
 // The game server's transport on loopback, stepped by hand on a manual clock: many clients, keepalive
 // answers, packets split across arrivals, handlers with bounded reads, silent, oversized and
-// never-reading clients dropped while the others are still served, the client limit.
+// never-reading clients dropped while the others are still served, the client limit, adopted sockets.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -365,3 +365,21 @@ TEST_F(TransportTest, ConnectionsThatNeverLogInAreDroppedAtTheDeadline) {
 }
 
 } // namespace
+
+// A socket handed over whole (one end of a socket pair) is a client like an accepted one: served, and
+// counted against the limit per address.
+TEST_F(TransportTest, AdoptedSocketsAreServedUnderTheSameLimits) {
+    TransportLimits limits;
+    limits.per_address = 1;
+    transport.set_limits(limits);
+    int first[2], second[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, first), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, second), 0);
+    clients.insert(clients.end(), {first[1], second[1]});
+    ASSERT_TRUE(transport.adopt(first[0], "local"));
+    EXPECT_FALSE(transport.adopt(second[0], "local"));
+    EXPECT_TRUE(closed_by_server(second[1]));
+    send_bytes(first[1], packet(PACKET_KEEPALIVE, {}));
+    EXPECT_EQ(receive(first[1], 6), bytes(6, 0));
+    EXPECT_EQ(transport.client_count(), 1u);
+}

@@ -628,4 +628,25 @@ TEST_F(UpdatePass, ProgressTextsForOneAndForThreePatches) {
                                                "Installation des mises \xE0 jour (3/3) ..."}));
 }
 
+TEST_F(UpdatePass, TemporaryFilesOfAKilledPassAreRemovedWhenTheirTargetIsWrittenAgain) {
+    // What a pass killed while writing Data/big.bin or extracting into Cache/ leaves, and look-alikes.
+    std::filesystem::create_directories(f.app_dir() + "Data");
+    std::filesystem::create_directories(f.app_dir() + "Cache");
+    const std::vector<std::string> stale = {"Data/big.bin.tmp4242-1-6b2141f1", "Cache/inner.zpk.tmp7-3-0"};
+    const std::vector<std::string> kept = {"Data/big.bin.tmp-notours", "Data/other.bin.tmp4242-1-6b2141f1",
+                                           "Data/big.bin.tmp4242-1-6b2141f1.txt"};
+    for (const std::string& name : stale)
+        test_write(f.app_dir() + name, "stale");
+    for (const std::string& name : kept)
+        test_write(f.app_dir() + name, "kept");
+    f.publish(1, {{"big.bin", "new"}}, "REP\tbig.bin\tData\\big.bin\r\n");
+    f.list({1});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(game("Data/big.bin"), "new");
+    for (const std::string& name : stale)
+        EXPECT_FALSE(utils_file_exists(f.app_dir() + name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(game(name), "kept") << name;
+}
+
 } // namespace

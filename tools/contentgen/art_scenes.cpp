@@ -4,6 +4,7 @@
 // catalogue builder.
 #include "art_common.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,7 @@ const scene_recipe SCENES[] = {
     //               ridges far to near                  castle trees  dunes  mist
     {"title_dawn",   11, {0x2A3A78, 0xD0708A, 0xF8C070},    0, false, 470, 228, 46, 0xFFE8A0, false,
                          {0x8A6A9A, 0x5A4A78, 0x2A2440}, true,  false, false, 0xF8D0B0},
-    {"title_dusk",   23, {0x060818, 0x1C2458, 0x5A4A88},  220, true,  150, 110, 30, 0xF0F0E0, false,
+    {"title_dusk",   23, {0x060818, 0x1C2458, 0x5A4A88},  220, true,  330,  95, 30, 0xF0F0E0, false,
                          {0x34305A, 0x221E40, 0x100E20}, true,  false, false, 0x6A6AA0},
     {"login",        37, {0x020610, 0x0A1838, 0x1A3A60},  260, true,  520,  80, 18, 0xE0F0FF, true,
                          {0x1E3450, 0x14243A, 0x0A1424}, false, true,  false, 0x305A80},
@@ -196,7 +197,7 @@ void paint_scene(cairo_t* cr, const scene_recipe& s) {
     }
 
     draw_ridge(cr, rng, H * 0.52, 60, s.ridges[0]);
-    if (s.castle) draw_castle(cr, s.moon ? 400 : 90, H * 0.66, hex_scale(s.ridges[1], 0.8));
+    if (s.castle) draw_castle(cr, 400, H * 0.66, hex_scale(s.ridges[1], 0.8));
     draw_ridge(cr, rng, H * 0.66, 40, s.ridges[1]);
     // mist between the layers
     cairo_pattern_t* mist = cairo_pattern_create_linear(0, H * 0.55, 0, H * 0.8);
@@ -334,6 +335,76 @@ void title_button(cairo_t* cr, double x, double y, const char* label, int state)
                  state == 1 ? 0xFFF2C0 : 0xF0E4C8, 1.0, 0x0A0604, 3);
 }
 
+// The logo (a gold star holding a "V", then "Velmora Online") in a 200x90 box at (x, y). A shine in
+// 0-1 sweeps a band of light from left to right across the letters and lights the star as it passes;
+// a negative shine draws the logo at rest.
+void title_logo(cairo_t* cr, double x, double y, double shine) {
+    const double w = TITLE_LOGO.w, h = TITLE_LOGO.h;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    const double star_light = shine < 0 ? 0 : std::max(0.0, 1 - std::fabs(shine - 0.1) * 5);
+    // an oval glow that dies out inside the box, so the box never shows on the landscape
+    cairo_pattern_t* glow = cairo_pattern_create_radial(0, 0, 2, 0, 0, h / 2.0);
+    cairo_matrix_t oval;
+    cairo_matrix_init_scale(&oval, (h - 4) / w, 1);
+    cairo_matrix_translate(&oval, -(x + w / 2.0), -(y + h / 2.0));
+    cairo_pattern_set_matrix(glow, &oval);
+    add_stop(glow, 0, 0xF0C060, 0.45);
+    add_stop(glow, 0.6, 0xF0C060, 0.18);
+    add_stop(glow, 1, 0xF0C060, 0.0);
+    cairo_set_source(cr, glow);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+    if (star_light > 0) {
+        cairo_pattern_t* flare = cairo_pattern_create_radial(x + 30, y + h / 2.0, 2, x + 30, y + h / 2.0, 40);
+        add_stop(flare, 0, 0xFFF8D8, 0.8 * star_light);
+        add_stop(flare, 1, 0xFFE8A0, 0.0);
+        cairo_set_source(cr, flare);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_fill(cr);
+        cairo_pattern_destroy(flare);
+    }
+    path_star(cr, x + 30, y + h / 2.0, 24 + 3 * star_light, 9, 8, star_light * 0.2);
+    set_hex(cr, hex_mix(0xE8C060, 0xFFF4C8, star_light));
+    cairo_fill_preserve(cr);
+    set_hex(cr, 0x2A1404);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    text_centred(cr, "DejaVuSerif-Bold.ttf", 15, "V", x + 30, y + h / 2.0 + 5.5, 20, 0x2A1404);
+    // the words: a dark outline, the gold, then the band of light clipped to the letters
+    cairo_new_path(cr);
+    use_font(cr, "DejaVuSerif-Bold.ttf", 26);
+    cairo_move_to(cr, x + 62, y + 40);
+    cairo_text_path(cr, "Velmora");
+    cairo_move_to(cr, x + 62, y + 66);
+    use_font(cr, "DejaVuSerif-Bold.ttf", 20);
+    cairo_text_path(cr, "Online");
+    cairo_path_t* words = cairo_copy_path(cr);
+    set_hex(cr, 0x1A0C04);
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+    set_hex(cr, 0xF4D070);
+    cairo_fill(cr);
+    if (shine >= 0) {
+        const double centre = x + 40 + shine * 180;
+        cairo_new_path(cr);
+        cairo_append_path(cr, words);
+        cairo_clip(cr);
+        cairo_pattern_t* band = cairo_pattern_create_linear(centre - 30, y, centre + 30, y + h / 3);
+        add_stop(band, 0.2, 0xFFFFFF, 0.0);
+        add_stop(band, 0.5, 0xFFFFF4, 1.0);
+        add_stop(band, 0.8, 0xFFFFFF, 0.0);
+        cairo_set_source(cr, band);
+        cairo_paint(cr);
+        cairo_pattern_destroy(band);
+    }
+    cairo_path_destroy(words);
+    cairo_restore(cr);
+}
+
 } // namespace
 
 cg_rect title_button_rect(int button, int state) {
@@ -352,36 +423,36 @@ cg_image art_title_sheet(const cg_art_context&) {
             title_button(cr, r.x, r.y, labels[b], s);
         }
     // small logo for the lower right corner of the title screen
-    const cg_rect logo = TITLE_LOGO;
-    cairo_pattern_t* glow =
-        cairo_pattern_create_radial(logo.x + logo.w / 2.0, logo.y + logo.h / 2.0, 5, logo.x + logo.w / 2.0,
-                                    logo.y + logo.h / 2.0, logo.w / 2.0);
-    add_stop(glow, 0, 0xF0C060, 0.45);
-    add_stop(glow, 1, 0xF0C060, 0.0);
-    cairo_set_source(cr, glow);
-    cairo_rectangle(cr, logo.x, logo.y, logo.w, logo.h);
-    cairo_fill(cr);
-    cairo_pattern_destroy(glow);
-    path_star(cr, logo.x + 30, logo.y + logo.h / 2.0, 24, 9, 8, 0);
-    set_hex(cr, 0xE8C060);
-    cairo_fill_preserve(cr);
-    set_hex(cr, 0x2A1404);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    text_centred(cr, "DejaVuSerif-Bold.ttf", 15, "V", logo.x + 30, logo.y + logo.h / 2.0 + 5.5, 20, 0x2A1404);
-    use_font(cr, "DejaVuSerif-Bold.ttf", 26);
-    cairo_move_to(cr, logo.x + 62, logo.y + 40);
-    cairo_text_path(cr, "Velmora");
-    cairo_move_to(cr, logo.x + 62, logo.y + 66);
-    use_font(cr, "DejaVuSerif-Bold.ttf", 20);
-    cairo_text_path(cr, "Online");
-    set_hex(cr, 0x1A0C04);
-    cairo_set_line_width(cr, 4);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke_preserve(cr);
-    set_hex(cr, 0xF4D070);
-    cairo_fill(cr);
+    title_logo(cr, TITLE_LOGO.x, TITLE_LOGO.y, -1);
     return canvas_finish(c);
+}
+
+cg_rect title_logo_frame(int frame) {
+    return {1 + (TITLE_LOGO.w + 1) * (frame % 2), 1 + (TITLE_LOGO.h + 1) * (frame / 2), TITLE_LOGO.w,
+            TITLE_LOGO.h};
+}
+
+cg_image art_title_logo(const cg_art_context&) {
+    art_canvas c = canvas_make(512, 512);
+    for (int i = 0; i < TITLE_LOGO_FRAMES; ++i) {
+        const cg_rect r = title_logo_frame(i);
+        title_logo(c.cr, r.x, r.y, i == 0 ? -1 : (i - 1) / double(TITLE_LOGO_FRAMES - 2));
+    }
+    return canvas_finish(c);
+}
+
+bool title_logo_animation(uint32_t id, cg_animation& out) {
+    if (id != TITLE_LOGO_ANIMATION) return false;
+    out = {};
+    out.id = id;
+    out.width = TITLE_LOGO.w;
+    out.height = TITLE_LOGO.h;
+    // A long rest on the still logo, then the shine sweeps across once.
+    for (int i = 0; i < TITLE_LOGO_REST; ++i)
+        out.frames.push_back({title_logo_frame(0).x, title_logo_frame(0).y});
+    for (int i = 1; i < TITLE_LOGO_FRAMES; ++i)
+        out.frames.push_back({title_logo_frame(i).x, title_logo_frame(i).y});
+    return true;
 }
 
 bool art_backdrop(const cg_art_context&, std::string_view scene, int part, cg_image& out) {

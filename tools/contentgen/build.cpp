@@ -128,6 +128,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 image = art_splash(ctx);
             } else if (r[0] == "title_sheet" && r.size() == 1) {
                 image = art_title_sheet(ctx);
+            } else if (r[0] == "title_logo" && r.size() == 1) {
+                image = art_title_logo(ctx);
             } else if (r[0] == "font_texture" && r.size() == 2) {
                 if (!built_fonts.count(r[1])) return fail(error, l, "no font uses this texture");
                 image = built_fonts[r[1]].image;
@@ -183,7 +185,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 }
             } else if (r[0] == "animation" && r.size() == 2 && parse_int(r[1], 1, 1000000, id)) {
                 cg_animation a;
-                if (!skin_animation(uint32_t(id), a) && !effect_animation(uint32_t(id), a))
+                if (!skin_animation(uint32_t(id), a) && !effect_animation(uint32_t(id), a) &&
+                    !title_logo_animation(uint32_t(id), a))
                     return fail(error, l, "no frames drawn for this animation");
                 entry.data = animation_block(a);
             } else {

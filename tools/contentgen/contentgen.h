@@ -156,6 +156,15 @@ struct cg_art_context {
 
 cg_image art_splash(const cg_art_context& ctx);
 cg_image art_title_sheet(const cg_art_context& ctx);
+// The title logo's frames (texture recipe "title_logo"): frame 0 at rest, then the shine sweeping across;
+// frame i at (1 + 201 (i mod 2), 1 + 91 (i div 2)). Animation 1010 plays them.
+constexpr int TITLE_LOGO_FRAMES = 10;
+constexpr int TITLE_LOGO_REST = 30; // frames of the animation that show the logo at rest
+constexpr uint32_t TITLE_LOGO_ANIMATION = 1010;
+cg_rect title_logo_frame(int frame);
+cg_image art_title_logo(const cg_art_context& ctx);
+struct cg_animation;
+bool title_logo_animation(uint32_t id, cg_animation& out);
 // theme: "normal" or "classique"
 bool art_skin(const cg_art_context& ctx, std::string_view theme, cg_image& out);
 cg_image art_game_sheet(const cg_art_context& ctx);   // game sheet 0

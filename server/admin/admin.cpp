@@ -1,0 +1,259 @@
+// VLMServer's admin commands (see admin.h). Names and reasons are typed in UTF-8 and stored in
+// Windows-1252, as the game shows them; a character the game cannot show is refused rather than
+// replaced.
+#include "admin/admin.h"
+
+#include <arpa/inet.h>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "common/base/cp1252.h"
+#include "login/avatars.h"
+#include "login/characters.h"
+#include "server.h"
+#include "store/sqlite_store.h"
+
+namespace vlm {
+
+namespace {
+
+constexpr size_t REASON_MAX = 255;
+
+struct Context {
+    SqliteStore& store;
+    const std::vector<std::string>& args; // after the two command words
+    FILE* in;
+    FILE* out;
+    FILE* err;
+    int fail(const std::string& text) const {
+        std::fprintf(err, "VLMServer: %s\n", text.c_str());
+        return ADMIN_FAILED;
+    }
+    int done(const std::string& text) const {
+        std::fprintf(out, "%s\n", text.c_str());
+        return ADMIN_OK;
+    }
+};
+
+// The Windows-1252 form of a typed text, or false when a character has none.
+bool to_game_text(const std::string& utf8, std::string& text) {
+    text = utf8_to_cp1252(utf8);
+    return cp1252_to_utf8(text) == utf8;
+}
+
+std::string shown(const std::string& game_text) {
+    return "\"" + cp1252_to_utf8(game_text) + "\"";
+}
+
+// The reason words joined by spaces.
+bool reason_from(const std::vector<std::string>& words, size_t first, std::string& reason, std::string& why) {
+    std::string utf8;
+    for (size_t i = first; i < words.size(); ++i)
+        utf8 += (i > first ? " " : "") + words[i];
+    if (!to_game_text(utf8, reason) || reason.size() > REASON_MAX) {
+        why = "the reason must be at most 255 characters the game can show";
+        return false;
+    }
+    for (char& c : reason)
+        if (uint8_t(c) < 32) c = ' ';
+    return true;
+}
+
+// A numeric IPv4 or IPv6 address in the form the game server writes it; empty when it is not one.
+std::string canonical_address(const std::string& text) {
+    unsigned char raw[sizeof(in6_addr)];
+    char back[INET6_ADDRSTRLEN];
+    if (inet_pton(AF_INET, text.c_str(), raw) == 1) return inet_ntop(AF_INET, raw, back, sizeof back);
+    if (inet_pton(AF_INET6, text.c_str(), raw) == 1) return inet_ntop(AF_INET6, raw, back, sizeof back);
+    return "";
+}
+
+const char* result_text(StoreResult r) {
+    switch (r) {
+    case StoreResult::Done:
+        return "done";
+    case StoreResult::NoAccount:
+        return "no such account";
+    case StoreResult::NoCharacter:
+        return "no such character";
+    case StoreResult::Taken:
+        return "the name is taken";
+    case StoreResult::Full:
+        return "the account has three characters already";
+    case StoreResult::Failed:
+        break;
+    }
+    return "the database refused (see the log)";
+}
+
+// [SECTION] commands
+
+int account_add(const Context& c) {
+    std::string name;
+    if (!to_game_text(c.args[0], name))
+        return c.fail("account add: the identifier has characters the game cannot show");
+    if (std::string why = identifier_problem(name); !why.empty()) return c.fail("account add: " + why);
+    char line[256];
+    if (!std::fgets(line, sizeof line, c.in))
+        return c.fail("account add: give the password on standard input");
+    std::string utf8 = line, password;
+    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r'))
+        utf8.pop_back();
+    bool ok = to_game_text(utf8, password);
+    sodium_memzero(line, sizeof line);
+    sodium_memzero(utf8.data(), utf8.size());
+    std::string why = ok ? password_problem(password) : "the password has characters the game cannot show";
+    bool created = why.empty() && c.store.create_account(name, password);
+    sodium_memzero(password.data(), password.size());
+    if (!why.empty()) return c.fail("account add: " + why);
+    if (!created)
+        return c.fail("account add: " + std::string(c.store.find_account(name) ? "the identifier is taken"
+                                                                               : "the database refused"));
+    return c.done("account " + shown(name) + " added");
+}
+
+int account_list(const Context& c) {
+    std::vector<AccountInfo> all = c.store.accounts();
+    for (const AccountInfo& a : all) {
+        std::string line = cp1252_to_utf8(a.identifier) + "\tcharacters:";
+        for (const CharacterInfo& ch : c.store.characters(a.id))
+            line += " " + cp1252_to_utf8(ch.name) + (ch.banned ? " (banned)" : "");
+        if (a.banned) line += "\tbanned: " + cp1252_to_utf8(a.ban_reason);
+        std::fprintf(c.out, "%s\n", line.c_str());
+    }
+    std::fprintf(c.out, "%zu account%s\n", all.size(), all.size() == 1 ? "" : "s");
+    return ADMIN_OK;
+}
+
+int account_ban(const Context& c, bool ban) {
+    std::string name, reason, why;
+    if (!to_game_text(c.args[0], name)) return c.fail("no such account");
+    if (ban && !reason_from(c.args, 1, reason, why)) return c.fail("account ban: " + why);
+    StoreResult r = c.store.set_account_ban(name, ban, reason);
+    if (r != StoreResult::Done)
+        return c.fail(std::string(ban ? "account ban: " : "account unban: ") + result_text(r));
+    return c.done("account " + shown(name) + (ban ? " banned: " + cp1252_to_utf8(reason) : " unbanned"));
+}
+
+int character_add(const Context& c) {
+    std::string account, name;
+    if (!to_game_text(c.args[0], account)) return c.fail("character add: no such account");
+    if (!to_game_text(c.args[1], name))
+        return c.fail("character add: the name has characters the game cannot show");
+    if (std::string why = character_name_problem(name); !why.empty()) return c.fail("character add: " + why);
+    std::optional<AccountInfo> a = c.store.find_account(account);
+    if (!a) return c.fail("character add: no such account");
+    StoreResult r = c.store.create_character(a->id, name, starter_kit());
+    if (r != StoreResult::Done) return c.fail(std::string("character add: ") + result_text(r));
+    return c.done("character " + shown(name) + " added to account " + shown(a->identifier));
+}
+
+int character_ban(const Context& c, bool ban) {
+    std::string name, reason, why;
+    if (!to_game_text(c.args[0], name)) return c.fail("no such character");
+    if (ban && !reason_from(c.args, 1, reason, why)) return c.fail("character ban: " + why);
+    StoreResult r = c.store.set_character_ban(name, ban, reason);
+    if (r != StoreResult::Done)
+        return c.fail(std::string(ban ? "character ban: " : "character unban: ") + result_text(r));
+    return c.done("character " + shown(name) + (ban ? " banned: " + cp1252_to_utf8(reason) : " unbanned"));
+}
+
+int host_ban(const Context& c, bool ban) {
+    std::string address = canonical_address(c.args[0]);
+    if (address.empty()) return c.fail("host: " + c.args[0] + " is not a numeric IPv4 or IPv6 address");
+    StoreResult r = c.store.set_host_ban(address, ban);
+    if (r != StoreResult::Done) return c.fail(std::string("host: ") + result_text(r));
+    return c.done("host " + address + (ban ? " banned" : " unbanned"));
+}
+
+int avatar_set(const Context& c) {
+    std::string name, error;
+    if (!to_game_text(c.args[0], name)) return c.fail("avatar set: no such character");
+    std::optional<CharacterInfo> ch = c.store.find_character(name);
+    if (!ch) return c.fail("avatar set: no such character");
+    std::vector<uint8_t> block = avatar_block_from_picture(c.args[1], error);
+    if (block.empty()) return c.fail("avatar set: " + error);
+    std::optional<Avatar> a = c.store.set_avatar(ch->id, avatar_compress(block));
+    if (!a) return c.fail("avatar set: the database refused");
+    return c.done("avatar of " + shown(ch->name) + " set: number " + std::to_string(a->number) + ", key " +
+                  a->key);
+}
+
+struct Command {
+    const char* first;
+    const char* second;
+    size_t min_args, max_args; // after the two words; SIZE_MAX: any number
+    const char* usage;
+    std::function<int(const Context&)> run;
+};
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> all = {
+        {"account", "add", 1, 1, "account add NAME  (password on standard input)", account_add},
+        {"account", "list", 0, 0, "account list", account_list},
+        {"account", "ban", 2, SIZE_MAX, "account ban NAME REASON...",
+         [](const Context& c) { return account_ban(c, true); }},
+        {"account", "unban", 1, 1, "account unban NAME",
+         [](const Context& c) { return account_ban(c, false); }},
+        {"character", "add", 2, 2, "character add ACCOUNT NAME", character_add},
+        {"character", "ban", 2, SIZE_MAX, "character ban NAME REASON...",
+         [](const Context& c) { return character_ban(c, true); }},
+        {"character", "unban", 1, 1, "character unban NAME",
+         [](const Context& c) { return character_ban(c, false); }},
+        {"host", "ban", 1, 1, "host ban ADDRESS", [](const Context& c) { return host_ban(c, true); }},
+        {"host", "unban", 1, 1, "host unban ADDRESS", [](const Context& c) { return host_ban(c, false); }},
+        {"avatar", "set", 2, 2, "avatar set CHARACTER PICTURE  (PNG or JPEG)", avatar_set},
+    };
+    return all;
+}
+
+} // namespace
+
+int admin_command_start(int argc, const char* const* argv) {
+    int i = 1;
+    while (i < argc && argv[i][0] == '-') {
+        std::string a = argv[i];
+        // Every option but --help takes a value, joined by '=' or as the next argument.
+        i += (a == "--help" || a == "-h" || a.find('=') != std::string::npos) ? 1 : 2;
+    }
+    return std::min(i, argc);
+}
+
+std::string admin_help() {
+    std::string text =
+        "Admin commands (on the data folder of --config/--data; they work while the server runs):\n";
+    for (const Command& c : commands())
+        text += std::string("  VLMServer [options] ") + c.usage + "\n";
+    return text;
+}
+
+int admin_run(const ServerConfig& config, const std::vector<std::string>& words, FILE* in, FILE* out,
+              FILE* err) {
+    const Command* found = nullptr;
+    for (const Command& c : commands())
+        if (words.size() >= 2 && words[0] == c.first && words[1] == c.second) found = &c;
+    if (!found) {
+        std::fprintf(err, "VLMServer: unknown command \"%s\"\n%s", words.empty() ? "" : words[0].c_str(),
+                     admin_help().c_str());
+        return ADMIN_USAGE;
+    }
+    std::vector<std::string> args(words.begin() + 2, words.end());
+    if (args.size() < found->min_args || args.size() > found->max_args) {
+        // The arguments are not echoed: a password typed where it does not belong stays off the screen.
+        std::fprintf(err, "VLMServer: usage: VLMServer [options] %s\n", found->usage);
+        return ADMIN_USAGE;
+    }
+    SqliteStore store;
+    std::string error;
+    if (!server_open_store(config, store, error)) {
+        std::fprintf(err, "VLMServer: %s\n", error.c_str());
+        return ADMIN_FAILED;
+    }
+    return found->run(Context{store, args, in, out, err});
+}
+
+} // namespace vlm

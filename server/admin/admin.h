@@ -1,0 +1,33 @@
+// VLMServer's admin commands, run in place of the server on the data folder that the usual options
+// name (--config, --data), while the server runs or not (the database is in WAL mode, and the server
+// reads bans, accounts and avatars afresh at each login):
+//   account add NAME               the password is the first line of standard input
+//   account list
+//   account ban NAME REASON...     account unban NAME
+//   character add ACCOUNT NAME     (the starting kit, in the account's first free slot)
+//   character ban NAME REASON...   character unban NAME
+//   host ban ADDRESS               host unban ADDRESS
+//   avatar set CHARACTER PICTURE   (PNG or JPEG, cropped square and scaled to the avatar size)
+// Each prints one line saying what it did (stdout) or why it could not (stderr). Called by main.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "config.h"
+
+namespace vlm {
+
+inline constexpr int ADMIN_OK = 0;
+inline constexpr int ADMIN_FAILED = 1; // the command is well formed but could not be done
+inline constexpr int ADMIN_USAGE = 2;  // unknown command or wrong arguments
+
+// Where the command words begin in argv: after the options and their values; argc when there are none.
+int admin_command_start(int argc, const char* const* argv);
+// Runs the command `words` (UTF-8, as typed) on the data folder of `config`; returns the exit status.
+int admin_run(const ServerConfig& config, const std::vector<std::string>& words, FILE* in, FILE* out,
+              FILE* err);
+std::string admin_help();
+
+} // namespace vlm

@@ -1,0 +1,26 @@
+// What accounts and characters must be, and what a new character gets: the rules for identifiers,
+// passwords and character names (shared by the admin command and the account page, in the client's
+// login form limits), the starting kit, and the demo account a fresh data folder receives. Used by the
+// Server at start, the admin commands and the web site.
+#pragma once
+
+#include <string>
+
+#include "store/store.h"
+
+namespace vlm {
+
+// Empty when `text` (Windows-1252) may be an identifier; otherwise why not, in French.
+std::string identifier_problem(const std::string& text);
+std::string password_problem(const std::string& text);
+std::string character_name_problem(const std::string& text);
+
+// Money, skill stones, ten cards, two skills and a few items.
+CharacterKit starter_kit();
+
+// Makes the demo account (when `identifier` and `password` are given) with two characters, each with
+// the starting kit and an avatar. False with `error` when the store refuses.
+bool store_seed_demo(Store& store, const std::string& identifier, const std::string& password,
+                     std::string& error);
+
+} // namespace vlm
