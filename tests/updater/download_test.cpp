@@ -303,6 +303,23 @@ TEST_F(UpdateDownload, ADamagedEntryInstallsNothingOfItsPatch) {
     EXPECT_EQ(game("Data.zpk"), "not an archive");
 }
 
+// Temporary files a killed pass left beside a game file go when a patch writes that file again; the
+// pass's own prepared files stay, so writing one path twice in one patch works.
+TEST_F(UpdateDownload, LeftoversBesideAGameFileGoButThePassesOwnStay) {
+    for (const char* name : {".v.bin.tmp4242-0", "v.bin.tmp4242-7-5f3a"})
+        test_write(f.app_dir() + name, "left by a killed pass");
+    test_write(f.app_dir() + ".v.bin.tmp-keep", "not a leftover name");
+    f.publish(1, {{"a.bin", "first"}, {"b.bin", "second"}}, "REP\ta.bin\tv.bin\r\nREP\tb.bin\tv.bin\r\n");
+    f.list({1});
+    ASSERT_TRUE(run()) << update_failure();
+    EXPECT_EQ(game("v.bin"), "second");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(f.app_dir()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".v.bin.tmp-keep", "Cache", "Updater.ini", "v.bin"}));
+}
+
 // The patch file replaced by path after its download: the hash made while downloading is not taken for
 // the new file, which is checked and refused. Replaced after its check (when installation reports its
 // first line): installation goes on from the descriptor that was checked, with the signed bytes.
