@@ -1,13 +1,19 @@
 // vlm_demo: runs the client headless for a number of frames and writes screenshots, so the game
-// can be looked at on a machine without a display. Started by scripts/play when there is none.
+// can be looked at on a machine without a display; with an account, it also goes through the login
+// screen against the running server and writes the login form and the character choice. Started by
+// scripts/play when there is no display.
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "client/harness/harness.h"
+#include "client/scenes/scene_login.h"
 #include "client/scenes/scene_title.h"
 #include "client/ui/gallery.h"
 
@@ -15,16 +21,64 @@ namespace {
 
 void usage() {
     std::fprintf(stderr, "usage: vlm_demo --game DIR --out DIR [--seconds N] [--shots N] [--gallery]\n"
+                         "                [--account ID --password-file FILE]\n"
                          "Runs VLMClient from the game folder DIR headless for N seconds of game time\n"
                          "(default 5) and writes N screenshots (default 5) as PNG files into --out, and\n"
                          "title.png once the title screen's buttons have settled.\n"
-                         "--gallery opens the widget gallery instead of the title screen.\n");
+                         "--gallery opens the widget gallery instead of the title screen.\n"
+                         "--account logs in with that identifier and the password on FILE's first line,\n"
+                         "against the server the game folder's Velmora.ini names, and writes login.png\n"
+                         "(the login form) and characters.png (the character choice).\n");
+}
+
+void write_frame(const std::string& path) {
+    s_harness_picture picture = harness_read_frame();
+    if (picture.width) harness_write_png(picture, path);
+}
+
+// Steps frames until `done`, giving the server real time between them; false after about 20 seconds.
+template <class F> bool step_until(F done) {
+    for (int i = 0; i < 2000 && !done(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        harness_step(1);
+    }
+    return done();
+}
+
+// From the title's menu: Connexion, the form, the credentials, the character choice.
+bool log_in(const std::string& account, const std::string& password, const std::string& out) {
+    int32_t x, y;
+    title_button_place(TITLE_BUTTON_LOGIN, x, y);
+    harness_click(x + 92, y + 25);
+    if (!step_until([] { return login_state() == LOGIN_FORM; })) return false;
+    harness_step(40);
+    write_frame(out + "/login.png");
+    harness_text(account.c_str());
+    harness_step(2);
+    harness_key(SDLK_TAB);
+    harness_step(2);
+    harness_text(password.c_str());
+    harness_step(2);
+    harness_key(SDLK_RETURN);
+    harness_step(2);
+    step_until([] {
+        uint8_t s = login_state();
+        return s == LOGIN_FORM || s == LOGIN_LOCKED || s == LOGIN_CHOOSING;
+    });
+    if (login_state() != LOGIN_CHOOSING) {
+        std::fprintf(stderr, "vlm_demo: the login did not succeed: %s\n", login_status().c_str());
+        return false;
+    }
+    harness_mouse_move(10, 10);
+    harness_step(40);
+    write_frame(out + "/characters.png");
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string game, out;
+    std::string game, out, account, password_file;
     int seconds = 5, shots = 5;
     bool gallery = false;
     for (int i = 1; i < argc; i++) {
@@ -40,14 +94,26 @@ int main(int argc, char** argv) {
             shots = std::atoi(argv[++i]);
         else if (a == "--gallery")
             gallery = true;
+        else if (a == "--account" && has_value)
+            account = argv[++i];
+        else if (a == "--password-file" && has_value)
+            password_file = argv[++i];
         else {
             usage();
             return 2;
         }
     }
-    if (game.empty() || out.empty() || seconds < 1 || shots < 1) {
+    if (game.empty() || out.empty() || seconds < 1 || shots < 1 || account.empty() != password_file.empty()) {
         usage();
         return 2;
+    }
+    std::string password;
+    if (!password_file.empty()) {
+        std::ifstream in(password_file);
+        if (!std::getline(in, password) || password.empty()) {
+            std::fprintf(stderr, "vlm_demo: no password on the first line of %s\n", password_file.c_str());
+            return 2;
+        }
     }
     std::filesystem::create_directories(out);
     if (!harness_start(game)) {
@@ -73,7 +139,12 @@ int main(int argc, char** argv) {
         s_harness_picture picture = harness_read_frame();
         if (picture.width) harness_write_png(picture, out + name);
     }
+    bool logged_in = true;
+    if (!account.empty() && !gallery) {
+        if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
+        logged_in = log_in(account, password, out);
+    }
     harness_stop();
     std::printf("vlm_demo: %d frames run, screenshots in %s\n", frames, out.c_str());
-    return 0;
+    return logged_in ? 0 : 1;
 }

@@ -123,6 +123,9 @@ int32_t dialogs_text_height(int32_t font, const std::string& text) {
 namespace {
 
 enum : int32_t { MESSAGE_GROUP_OK = 1, MESSAGE_GROUP_CHOICE = 2 };
+// Narrowest boxes that keep their buttons 12 pixels inside the frame (the OK button stands at
+// width / 2 - 40, the accept button at width / 2 - 76).
+constexpr int32_t MESSAGE_MIN_W_OK = 104, MESSAGE_MIN_W_CHOICE = 176;
 
 void messagebox_button_proc(uint8_t group, uint8_t code, intptr_t user) {
     c_dialogs_messagebox& m = dialog_of<c_dialogs_messagebox>(user);
@@ -165,9 +168,16 @@ void dialogs_messagebox_open(c_dialogs_messagebox& m, const std::string& title, 
                              uint8_t kind, int32_t alert, bool modal) {
     userinterface_screen_hide(m.screen);
     m.kind = kind > DIALOGS_MESSAGE_NO_BUTTON ? uint8_t(DIALOGS_MESSAGE_OK) : kind;
-    userinterface_frame_set_title(m.frame, (m.title_spaces ? "    " : "") + title);
     userinterface_label_set_text(m.message, message);
-    m.width = userinterface_text_width(UI_FONT_NORMAL, message.c_str()) + 39;
+    // Sized for the message; a short message or a long title widens the box so that the title
+    // stays over the frame and the buttons inside its border.
+    const int32_t buttons_w = m.kind == DIALOGS_MESSAGE_ACCEPT_REFUSE ? MESSAGE_MIN_W_CHOICE
+                              : m.kind == DIALOGS_MESSAGE_OK          ? MESSAGE_MIN_W_OK
+                                                                      : 0;
+    const std::string shown_title = (m.title_spaces ? "    " : "") + title;
+    userinterface_frame_set_title(m.frame, shown_title);
+    m.width = std::max({userinterface_text_width(UI_FONT_NORMAL, message.c_str()) + 39,
+                        userinterface_text_width(UI_FONT_BOLD, shown_title.c_str()) + 41, buttons_w});
     m.height = dialogs_text_height(UI_FONT_NORMAL, message) + (m.kind == DIALOGS_MESSAGE_NO_BUTTON ? 33 : 65);
     m.x = 320 - (m.width - 10) / 2;
     m.y = 240 - m.height / 2;
@@ -239,7 +249,18 @@ void dialogs_dialogbox_open(c_dialogs_dialogbox& b, const std::string& title, co
     userinterface_screen_hide(b.screen);
     b.icon = icon >= 1 && icon <= 4 ? icon : 0;
     std::string shown_title = (b.title_spaces ? "    " : "") + title;
-    std::string shown_text = (b.icon ? "     " : "") + text;
+    // Five spaces leave room for the icon; with a narrow space more are put, so that the text
+    // starts clear of the icon (it stands at x + 14, the text at x + 13). Every line is indented:
+    // the icon is taller than one line.
+    std::string shown_text = text;
+    if (b.icon) {
+        const int32_t room = SKIN_NOTICE_ICONS[b.icon - 1].w + 5;
+        const int32_t space = std::max(1, userinterface_text_width(UI_FONT_NORMAL, " "));
+        const std::string indent(size_t(std::max(5, (room + space - 1) / space)), ' ');
+        shown_text = indent;
+        for (char c : text)
+            shown_text += c == '\n' ? "\n" + indent : std::string(1, c);
+    }
     userinterface_frame_set_title(b.frame, shown_title);
     userinterface_label_set_text(b.text, shown_text);
     b.width = std::max(userinterface_text_width(UI_FONT_BOLD, shown_title.c_str()) + 41,
@@ -583,10 +604,12 @@ void dialogs_helpbubble_free(c_dialogs_helpbubble& b) {
 
 namespace {
 
-void panel_create(c_dialogs_panel& p, int32_t group, int32_t key, int32_t x, int32_t y, int32_t w, int32_t h,
-                  const char* title, int32_t tx, int32_t ty) {
+// The help panel is a panel with its title bar (43 high: the titled look's corners alone would
+// fill it), the status panel a titled window.
+void panel_create(c_dialogs_panel& p, int32_t group, int32_t key, uint8_t look, int32_t x, int32_t y,
+                  int32_t w, int32_t h, const char* title, int32_t tx, int32_t ty) {
     dialogs_header_init(p.d, group, key, CONTROL_LAYER_TOP, nullptr, 0);
-    userinterface_frame_create(p.frame, UI_FRAME_TITLED, x, y, w, h, title);
+    userinterface_frame_create(p.frame, look, x, y, w, h, title, true, look == UI_FRAME_PANEL);
     userinterface_frame_set_alpha(p.frame, 255);
     label(p.text, tx, ty, UI_FONT_NORMAL);
 }
@@ -594,11 +617,11 @@ void panel_create(c_dialogs_panel& p, int32_t group, int32_t key, int32_t x, int
 } // namespace
 
 void dialogs_helppanel_create(c_dialogs_panel& p, int32_t group, int32_t key) {
-    panel_create(p, group, key, 26, 29, 435, 43, "Aide", 38, 39);
+    panel_create(p, group, key, UI_FRAME_PANEL, 26, 29, 435, 43, "Aide", 38, 39);
 }
 
 void dialogs_statuspanel_create(c_dialogs_panel& p, int32_t group, int32_t key) {
-    panel_create(p, group, key, 469, 25, 152, 53, "", 484, 37);
+    panel_create(p, group, key, UI_FRAME_TITLED, 469, 25, 152, 53, "", 484, 37);
 }
 
 void dialogs_panel_set_text(c_dialogs_panel& p, const std::string& text) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "client/resources/avatars.h"
 #include "client/ui/userinterface.h"
 
 // Owner callback groups.
@@ -364,12 +365,14 @@ struct c_dialogs_charblock {
     s_userinterface_screen screen;
     c_userinterface_label heading; // "Personnages", above the blocks (slot 0)
     c_userinterface_frame frame;
-    c_userinterface_tristate picture;
+    c_userinterface_tristate picture; // empty slot or default picture
+    c_avatar_picture avatar;          // the character's avatar, when its cache file is sound
     c_userinterface_label who, figures, results, state, empty;
 };
 void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key, int32_t slot,
                               bool main_menu);
-// Shows character slot `slot` of pinfos_characters as it stands now.
+// Shows character slot `slot` of pinfos_characters as it stands now: the character's avatar from the
+// cache, or the default picture when it has none or its picture is not (soundly) cached.
 void dialogs_charblock_fill(c_dialogs_charblock& b);
 void dialogs_charblock_show(c_dialogs_charblock& b, bool shown);
 void dialogs_charblock_draw(c_dialogs_charblock& b);

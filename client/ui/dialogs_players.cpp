@@ -202,7 +202,22 @@ void dialogs_namesbox_free(c_dialogs_namesbox& n) {
 
 namespace {
 
-enum : int32_t { BLOCK_FILLED = 1, BLOCK_EMPTY = 2, BLOCK_HEADING = 3, BLOCK_LOGIN = 4 };
+enum : int32_t {
+    BLOCK_FILLED = 1,
+    BLOCK_EMPTY = 2,
+    BLOCK_HEADING = 3,
+    BLOCK_LOGIN = 4,
+    BLOCK_PICTURE = 5, // empty slot or default picture
+    BLOCK_AVATAR = 6,  // the character's own avatar
+};
+constexpr int32_t BLOCK_RESULTS_X = 531; // the login scene's won / lost / drawn column
+constexpr int32_t SCREEN_W = 640;
+
+// The character's avatar can be shown when the cache holds a sound picture under its current key;
+// otherwise the block shows the default picture (the avatar is fetched by whoever asks the server).
+bool avatar_cached(const s_pinfos_character& c) {
+    return c.present != 0 && c.avatar_number != 0 && !avatar_needs_download(c.avatar_number, c.avatar_key);
+}
 
 } // namespace
 
@@ -215,18 +230,21 @@ void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key
     userinterface_screen_init(b.screen);
     text_label(b.heading, 172, 86, UI_FONT_BOLD, "Personnages");
     userinterface_screen_add(b.screen, b.heading.h, BLOCK_HEADING);
-    userinterface_frame_create(b.frame, UI_FRAME_TITLED, 331, 170 + 120 * b.slot, 283, 43, "");
+    // The panel look: 43 high is less than the titled look's two corners.
+    userinterface_frame_create(b.frame, UI_FRAME_PANEL, 331, 170 + 120 * b.slot, 283, 43, "");
     userinterface_frame_set_alpha(b.frame, 255);
     userinterface_screen_add(b.screen, b.frame.h);
     userinterface_tristate_create(b.picture, 172, top);
-    userinterface_screen_add(b.screen, b.picture.h);
+    userinterface_screen_add(b.screen, b.picture.h, BLOCK_PICTURE);
+    avatar_picture_create(b.avatar, 172, top);
+    userinterface_screen_add(b.screen, b.avatar.image.h, BLOCK_AVATAR);
     text_label(b.empty, 345, top + 20, UI_FONT_NORMAL, "Bloc non utilis\xE9.");
     userinterface_screen_add(b.screen, b.empty.h, BLOCK_EMPTY);
     text_label(b.who, 287, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.who.h, BLOCK_FILLED);
     text_label(b.figures, 431, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.figures.h, BLOCK_FILLED);
-    text_label(b.results, 531, top, UI_FONT_NORMAL);
+    text_label(b.results, BLOCK_RESULTS_X, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.results.h, BLOCK_LOGIN);
     text_label(b.state, 345, top + 74, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.state.h, BLOCK_FILLED);
@@ -236,7 +254,10 @@ void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key
 void dialogs_charblock_fill(c_dialogs_charblock& b) {
     const s_pinfos_character& c = pinfos_characters[b.slot];
     bool filled = c.present != 0;
+    bool own_avatar = avatar_cached(c);
     userinterface_tristate_set(b.picture, filled ? 1 : 0);
+    // (a cache file spoilt since the check makes avatar_show fall back to the default picture)
+    if (own_avatar) avatar_show(b.avatar, c.avatar_key, nullptr, true, c.avatar_number, 0);
     if (filled) {
         const char* kind = b.slot == 0 ? "Personnage principal" : "Personnage secondaire";
         userinterface_label_set_text(b.who,
@@ -253,6 +274,16 @@ void dialogs_charblock_fill(c_dialogs_charblock& b) {
         userinterface_label_set_text(b.results,
                                      utils_format("Gagn\xE9 :  %s\nPerdu :  %s\nMatch nul :  %s",
                                                   {number(c.won), number(c.lost), number(c.drawn)}));
+        // A long level title ("Le Grand Ma\xEEtre") would run into the results: they move right, as
+        // far as the screen's edge allows.
+        const int32_t figures_end =
+            b.figures.x +
+            userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.figures).c_str());
+        const int32_t results_w =
+            userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.results).c_str());
+        userinterface_label_move(
+            b.results, std::max(BLOCK_RESULTS_X, std::min(figures_end + 10, SCREEN_W - 4 - results_w)),
+            b.results.y);
         userinterface_label_set_text(b.state, std::string(c.banned ? "[BANNI]" : "[OK]") + "   Temps  " +
                                                   utils_duration_text(c.play_time));
     }
@@ -260,6 +291,8 @@ void dialogs_charblock_fill(c_dialogs_charblock& b) {
     userinterface_screen_show_group(b.screen, BLOCK_LOGIN, filled && !b.main_menu);
     userinterface_screen_show_group(b.screen, BLOCK_EMPTY, !filled);
     userinterface_screen_show_group(b.screen, BLOCK_HEADING, b.slot == 0);
+    userinterface_screen_show_group(b.screen, BLOCK_PICTURE, !own_avatar);
+    userinterface_screen_show_group(b.screen, BLOCK_AVATAR, own_avatar);
 }
 
 void dialogs_charblock_show(c_dialogs_charblock& b, bool shown) {
@@ -276,6 +309,7 @@ void dialogs_charblock_draw(c_dialogs_charblock& b) {
 
 void dialogs_charblock_free(c_dialogs_charblock& b) {
     userinterface_screen_free(b.screen);
+    avatar_picture_free(b.avatar); // the avatar's texture (its element went with the screen)
 }
 
 // [SECTION] Player information box --------------------------------------------------------------------

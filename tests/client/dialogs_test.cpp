@@ -1,8 +1,12 @@
 // The reusable dialogs on the real client, headless: for each kind, a decision made with the mouse and
 // the keyboard reaches the owner callback with its group, code and value; refused inputs report nothing;
-// one screen with the main kinds open against its golden picture; the chat box's saved log.
+// one screen with the main kinds open against its golden picture; the chat box's saved log; the
+// character blocks' avatars.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,7 +17,9 @@
 #include "client/core/client.h"
 #include "client/core/scenes.h"
 #include "client/harness/harness.h"
+#include "client/resources/avatars.h"
 #include "client/resources/player_infos.h"
+#include "client/resources/resources.h"
 #include "client/ui/controls.h"
 #include "client/ui/dialogs.h"
 #include "client/ui/objects.h"
@@ -21,6 +27,7 @@
 #include "common/base/utils.h"
 #include "common/platform/open_url.h"
 #include "graphic/graphic.h"
+#include "libs/packager/packager.h"
 
 namespace {
 
@@ -52,6 +59,8 @@ struct s_dialogs_scene {
     c_dialogs_namesbox names;
     c_dialogs_playerinfo info;
     c_dialogs_chatbox chat, game_chat;
+    c_dialogs_charblock blocks[3];
+    c_dialogs_panel help, status;
 };
 s_dialogs_scene* s_scene = nullptr;
 
@@ -82,6 +91,10 @@ void scene_proc(uint8_t message) {
         dialogs_playerinfo_create(s.info, GROUP, GROUP, LAYER, owner, 0);
         dialogs_chatbox_create(s.chat, GROUP, GROUP, LAYER, 30, 250, 300, 120, 8, "Canal");
         dialogs_chatbox_create(s.game_chat, GROUP, GROUP, LAYER, 30, 250, 300, 120, 8, "ChatJeu");
+        for (int32_t slot = 0; slot < 3; slot++)
+            dialogs_charblock_create(s.blocks[slot], GROUP, GROUP, slot, false);
+        dialogs_helppanel_create(s.help, GROUP, GROUP);
+        dialogs_statuspanel_create(s.status, GROUP, GROUP);
         break;
     case SCENE_DESTROY:
         dialogs_messagebox_free(s.message);
@@ -97,6 +110,10 @@ void scene_proc(uint8_t message) {
         dialogs_playerinfo_free(s.info);
         dialogs_chatbox_free(s.chat);
         dialogs_chatbox_free(s.game_chat);
+        for (c_dialogs_charblock& b : s.blocks)
+            dialogs_charblock_free(b);
+        dialogs_panel_free(s.help);
+        dialogs_panel_free(s.status);
         break;
     case SCENE_ENTER:
         graphic_renderer2D_validate(s_graphics.renderer);
@@ -109,6 +126,10 @@ void scene_proc(uint8_t message) {
         break;
     case SCENE_DRAW:
         graphic_renderer2D_render_begin(s_graphics.renderer);
+        for (c_dialogs_charblock& b : s.blocks)
+            dialogs_charblock_draw(b);
+        dialogs_panel_draw(s.help);
+        dialogs_panel_draw(s.status);
         dialogs_headermenu_draw(s.header);
         dialogs_normalmenu_draw(s.normal);
         dialogs_labelbutton_draw(s.button);
@@ -368,15 +389,61 @@ TEST_F(DialogsTest, ModalBoxHoldsTheInput) {
     EXPECT_EQ(s_reports, (std::vector<s_report>{{6, 209, 0}, {15, 203, 3}}));
 }
 
+// A message box is sized for its message; a short message or a long title widens it so that the
+// buttons stay inside the border and the title over the frame.
 TEST_F(DialogsTest, MessageBoxGeometry) {
     s_dialogs_scene& s = *s_scene;
-    dialogs_messagebox_open(s.message, "Titre", "Une ligne", DIALOGS_MESSAGE_OK, 0, false);
-    int32_t w = userinterface_text_width(UI_FONT_NORMAL, "Une ligne");
-    EXPECT_EQ(s.message.width, w + 39);
-    EXPECT_EQ(s.message.x, 320 - (w + 29) / 2);
-    settle();
-    EXPECT_EQ(s.message.frame.x, s.message.x);
-    EXPECT_EQ(s.message.frame.width, s.message.width);
+    struct Case {
+        const char* title;
+        const char* message;
+        uint8_t kind;
+        bool sized_by_message;
+    };
+    const Case cases[] = {
+        {"Titre", "Une ligne assez longue pour ses deux boutons", DIALOGS_MESSAGE_ACCEPT_REFUSE, true},
+        {"Titre", "Une ligne", DIALOGS_MESSAGE_OK, false},
+        {"Titre", "Oui ?", DIALOGS_MESSAGE_ACCEPT_REFUSE, false},
+        {"Un titre bien plus long que son message", "Court", DIALOGS_MESSAGE_NO_BUTTON, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        c_dialogs_messagebox& m = s.message;
+        dialogs_messagebox_open(m, c.title, c.message, c.kind, 0, false);
+        int32_t w = userinterface_text_width(UI_FONT_NORMAL, c.message);
+        EXPECT_EQ(m.width == w + 39, c.sized_by_message);
+        EXPECT_GE(m.width, w + 39);
+        EXPECT_EQ(m.x, 320 - (m.width - 10) / 2);
+        EXPECT_LE(userinterface_text_width(UI_FONT_BOLD, c.title) + 13, m.width);
+        for (const c_userinterface_imagebutton* b : {&m.ok, &m.accept, &m.refuse}) {
+            if ((b == &m.ok) != (c.kind == DIALOGS_MESSAGE_OK) || c.kind == DIALOGS_MESSAGE_NO_BUTTON)
+                continue;
+            EXPECT_GE(b->x, m.x + 12);
+            EXPECT_LE(b->x + b->width, m.x + m.width - 12);
+        }
+        settle();
+        EXPECT_EQ(m.frame.x, m.x);
+        EXPECT_EQ(m.frame.width, m.width);
+        dialogs_messagebox_close(m);
+    }
+}
+
+// A notice's icon stands before its text, never under it, on every line.
+TEST_F(DialogsTest, NoticeTextClearsItsIcon) {
+    c_dialogs_dialogbox& b = s_scene->notice;
+    for (int32_t icon = 1; icon <= 4; icon++) {
+        SCOPED_TRACE(icon);
+        dialogs_dialogbox_open(b, "Annonce", "Premi\xE8re ligne\nseconde", icon, 0, 320, 100, true, false);
+        const std::string shown = userinterface_label_text(b.text);
+        const size_t indent = shown.find_first_not_of(' ');
+        ASSERT_NE(indent, std::string::npos);
+        EXPECT_GE(indent, 5u);
+        EXPECT_GE(b.x + 13 + userinterface_text_width(UI_FONT_NORMAL, shown.substr(0, indent).c_str()),
+                  b.icons[icon - 1].x + b.icons[icon - 1].width + 4);
+        EXPECT_EQ(shown.substr(shown.find('\n') + 1), std::string(indent, ' ') + "seconde");
+        dialogs_dialogbox_close(b);
+    }
+    dialogs_dialogbox_open(b, "Annonce", "Sans ic\xF4ne", 0, 0, 320, 100, true, false);
+    EXPECT_EQ(userinterface_label_text(b.text), "Sans ic\xF4ne");
 }
 
 TEST_F(DialogsTest, MainKindsMatchTheirGolden) {
@@ -498,6 +565,122 @@ TEST_F(DialogsTest, CharacterBlocksShowTheirSlot) {
         }
         dialogs_charblock_free(block);
     }
+}
+
+// A cache folder of avatars for one test: avatar 77 under KEY, an opaque 128x128 pattern.
+const std::string AVATAR_KEY = "0123456789ABCDEF0123456789abcdef";
+class s_avatar_cache {
+  public:
+    s_avatar_cache() : saved_(avatars_dir) {
+        std::vector<uint8_t> block(AVATAR_BLOCK_SIZE);
+        const uint32_t side = AVATAR_SIDE;
+        std::memcpy(block.data(), &side, 4);
+        std::memcpy(block.data() + 4, &side, 4);
+        for (uint32_t y = 0; y < side; y++)
+            for (uint32_t x = 0; x < side; x++) {
+                uint8_t* p = block.data() + 8 + 4 * (y * side + x); // B, G, R, A
+                p[0] = uint8_t(0x40 + y), p[1] = uint8_t(x * 2), p[2] = 0xC0, p[3] = 0xFF;
+            }
+        std::vector<uint8_t> file(32 + packager_compress_bound(AVATAR_BLOCK_SIZE));
+        std::memcpy(file.data(), AVATAR_KEY.data(), 32);
+        uint32_t packed = 0;
+        EXPECT_EQ(packager_compress(block.data(), AVATAR_BLOCK_SIZE, file.data() + 32,
+                                    uint32_t(file.size() - 32), 3, &packed),
+                  PACKAGER_SUCCESS);
+        file.resize(32 + packed);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        avatars_dir = dir_.string() + "/";
+        std::ofstream(dir_ / "77.ava", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    ~s_avatar_cache() {
+        avatars_dir = saved_;
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::string saved_;
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("vlm_charblock_avatars_" + std::to_string(::getpid()));
+};
+
+// A filled block shows the character's avatar when the cache holds it under the character's key, and
+// the default picture otherwise; an empty slot shows the empty picture whatever the cache holds.
+TEST_F(DialogsTest, CharacterBlocksShowTheCachedAvatar) {
+    s_avatar_cache cache;
+    struct Case {
+        const char* name;
+        uint8_t present;
+        uint32_t number;
+        std::string key;
+        bool own; // the avatar shows, not the skin's picture
+    };
+    const Case cases[] = {
+        {"cached", 1, 77, AVATAR_KEY, true},
+        {"not in the cache", 1, 78, AVATAR_KEY, false},
+        {"no avatar", 1, 0, AVATAR_KEY, false},
+        {"key changed since", 1, 77, "F" + AVATAR_KEY.substr(1), false},
+        {"empty slot", 0, 77, AVATAR_KEY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pinfos_characters[2] = {};
+        pinfos_characters[2].present = c.present;
+        pinfos_characters[2].name = "Cassandre";
+        pinfos_characters[2].avatar_number = c.number;
+        pinfos_characters[2].avatar_key = c.key;
+        c_dialogs_charblock b;
+        dialogs_charblock_create(b, GROUP, GROUP, 2, false);
+        dialogs_charblock_show(b, true);
+        EXPECT_EQ(b.avatar.image.h.visible != 0, c.own);
+        EXPECT_EQ(b.picture.h.visible != 0, !c.own);
+        EXPECT_EQ(b.picture.state, c.present ? 1 : 0);
+        if (c.own) {
+            ASSERT_GE(b.avatar.texture, 0);
+            EXPECT_EQ(b.avatar.image.h.parts.parts[0].sprite.texture, b.avatar.texture);
+        }
+        dialogs_charblock_free(b);
+        EXPECT_EQ(b.avatar.texture, -1);
+    }
+}
+
+// The login scene's three blocks (a character with its avatar, one without, an empty slot) under the
+// help and status panels.
+TEST_F(DialogsTest, CharacterBlocksAndPanelsMatchTheirGolden) {
+    s_avatar_cache cache;
+    pinfos_characters[0].avatar_number = 77;
+    pinfos_characters[0].avatar_key = AVATAR_KEY;
+    pinfos_characters[0].points = 1250;
+    pinfos_characters[0].money = 3400;
+    pinfos_characters[0].won = 12, pinfos_characters[0].lost = 5, pinfos_characters[0].drawn = 1;
+    pinfos_characters[0].play_time = 7384;
+    pinfos_characters[1].present = 1;
+    pinfos_characters[1].name = "Brunehilde";
+    pinfos_characters[1].banned = 1;
+    pinfos_characters[1].level = 31; // the longest level title
+    for (c_dialogs_charblock& b : s_scene->blocks) {
+        dialogs_charblock_fill(b);
+        dialogs_charblock_show(b, true);
+    }
+    for (int slot : {0, 1}) { // the columns never run into each other
+        const c_dialogs_charblock& b = s_scene->blocks[slot];
+        EXPECT_LT(b.who.x + userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.who).c_str()),
+                  b.figures.x);
+        EXPECT_LT(b.figures.x +
+                      userinterface_text_width(UI_FONT_NORMAL, userinterface_label_text(b.figures).c_str()),
+                  b.results.x);
+    }
+    dialogs_panel_set_text(s_scene->help, "Choisissez un personnage puis cliquez sur Jouer.");
+    dialogs_panel_set_text(s_scene->status, "Connect\xE9");
+    dialogs_panel_show(s_scene->help, true);
+    dialogs_panel_show(s_scene->status, true);
+    harness_mouse_move(20, 20);
+    harness_step(4);
+    std::string why;
+    EXPECT_TRUE(harness_matches_golden(harness_read_frame(), VLM_TEST_GOLDEN_DIR "/dialogs_charblocks.png", 8,
+                                       why, 40))
+        << why;
 }
 
 // Each row's marks come before its name and never under it: the value mark (value 0) takes 17

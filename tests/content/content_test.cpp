@@ -258,6 +258,21 @@ TEST_F(ContentArchive, SkinsCarryEveryPieceOfTheLayout) {
                     ASSERT_EQ(u32(b, 8 + 4 * (size_t(y) * SKIN_SIZE + x)),
                               u32(b, 8 + 4 * (size_t(y) * SKIN_SIZE + f->top.x)))
                         << "edge at (" << f->top.x << ", " << f->top.y << ") column " << x;
+        // The dialog looks draw a thin border: from that depth on, their top and left edges show
+        // the plain fill, so that texts written 8 to 13 pixels inside a frame never meet the gold line.
+        const std::pair<const s_skin_frame*, int> thin[] = {
+            {&SKIN_FRAME_BUBBLE, 7}, {&SKIN_FRAME_TITLED, 10}, {&SKIN_FRAME_PANEL, 10}};
+        for (const auto& [f, depth] : thin) {
+            const uint32_t fill = u32(b, 8 + 4 * (size_t(f->top.y + f->b - 1) * SKIN_SIZE + f->top.x));
+            for (int d = depth; d < f->b; ++d) {
+                EXPECT_EQ(u32(b, 8 + 4 * (size_t(f->top.y + d) * SKIN_SIZE + f->top.x)), fill)
+                    << "skin " << skin << ": top edge at (" << f->top.x << ", " << f->top.y << ") depth "
+                    << d;
+                EXPECT_EQ(u32(b, 8 + 4 * (size_t(f->left.y) * SKIN_SIZE + f->left.x + d)), fill)
+                    << "skin " << skin << ": left edge at (" << f->left.x << ", " << f->left.y << ") depth "
+                    << d;
+            }
+        }
     }
 }
 

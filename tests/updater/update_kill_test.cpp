@@ -129,37 +129,44 @@ TEST_F(UpdateKill, KilledPassesNeverLeaveTheGameBrokenAndTheNextPassCompletes) {
 
     // One whole pass, timed, to spread the kills over its length.
     reset_game();
-    const auto began = std::chrono::steady_clock::now();
+    auto began = std::chrono::steady_clock::now();
     pid_t child = start_pass();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a pass left alone fails";
-    const auto whole =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+    const auto elapsed_us = [&began] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
             .count();
+    };
+    int64_t window = elapsed_us();
     ASSERT_EQ(update_read_version(f.app_dir() + "Updater.ini"), 3);
 
     // Kills land anywhere in a pass; a game folder carries over from round to round (so a pass often
-    // starts from what a killed one left) and starts afresh every tenth round.
+    // starts from what a killed one left) and starts afresh every tenth kill. A pass that finished before
+    // its kill (the machine sped up, or little was left to do) does not count: the window shrinks to its
+    // length and the game starts afresh, until 30 passes were really cut short.
     std::mt19937 rng(20261215);
     int killed = 0;
     reset_game();
-    for (int round = 0; round < 30; ++round) {
-        if (round % 10 == 0) reset_game();
+    for (int round = 0; killed < 30 && round < 300; ++round) {
+        if (killed % 10 == 0 && killed > 0) reset_game();
+        began = std::chrono::steady_clock::now();
         child = start_pass();
         ASSERT_GT(child, 0);
-        usleep(useconds_t(rng() % uint32_t(whole)));
+        usleep(useconds_t(rng() % uint64_t(std::max<int64_t>(window, 1))));
         kill(child, SIGKILL);
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status))
+        if (WIFSIGNALED(status)) {
             ++killed;
-        else
+        } else {
             ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+            window = std::min(window, elapsed_us());
+        }
         check_consistent(round);
         if (HasFatalFailure()) return;
+        if (!WIFSIGNALED(status)) reset_game();
     }
-    // Most rounds must really have been cut short, or the test shows nothing.
-    EXPECT_GE(killed, 20);
+    ASSERT_EQ(killed, 30);
 
     // The next pass, left alone, completes the update.
     child = start_pass();

@@ -79,11 +79,14 @@ const skin_theme CLASSIQUE = {
 // [SECTION] Window frames: one square panel of side 2b + 68 is rendered per look and cut into its
 // corner, edge and fill pieces. Colour depends only on the distance to the outer edge (and the
 // facing of the edge for the bevel light), so edges tile along their length; the fill pattern
-// repeats every 68 pixels.
+// repeats every 68 pixels. The drawn border (outline, bevel, inner gold line) may be thinner than
+// the pieces: dialogs write their texts 8 to 13 pixels inside the frame, so the border of the
+// looks they use stops short of that and the rest of the edge pieces shows the plain fill.
 // ---------------------------------------------------------------------------------------------
 
 struct frame_look {
     int b;
+    int border; // drawn border, at most b: the inner gold line lies 3 pixels inside it
     double radius;
     uint32_t outline, trim, body_a, body_b, inner, fill;
     bool sunken;
@@ -100,13 +103,18 @@ void frame_shade(const frame_look& L, double d, double light, double fx, double 
         a = d >= 0.0 ? 1.0 : 0.0; // edges are smoothed by the supersampling
     } else if (d < 2.0) {
         c = hex_scale(L.trim, bevel);
-    } else if (d < L.b - 3) {
-        const double t = (d - 2.0) / std::max(1.0, L.b - 5.0);
+    } else if (d < L.border - 3) {
+        const double t = (d - 2.0) / std::max(1.0, L.border - 5.0);
         c = hex_scale(hex_mix(L.body_b, L.body_a, std::sin(PI * t)), bevel);
-    } else if (d < L.b - 2) {
+    } else if (d < L.border - 2) {
         c = hex_scale(L.trim, 1.0 - 0.15 * light);
+    } else if (d < L.border) {
+        c = hex_mix(L.inner, L.fill, d - (L.border - 2) - 0.5);
+        if (L.border < L.b) a = L.fill_alpha + (1.0 - L.fill_alpha) * (L.border - d) / 2.0;
     } else if (d < L.b) {
-        c = hex_mix(L.inner, L.fill, d - (L.b - 2) - 0.5);
+        // between a thin border and the fill tile: the fill's mean colour, so edges still tile
+        c = L.fill;
+        a = L.fill_alpha;
     } else {
         const double n = 1.0 + 0.045 * std::sin(2 * PI * (3 * fx + 2 * fy) / TILE) +
                          0.03 * std::sin(2 * PI * (5 * fy - fx) / TILE);
@@ -950,9 +958,11 @@ void draw_bubble_extras(cairo_t* cr, const skin_theme& t) {
         cairo_clip(cr);
         const double tipx = left ? x + 3 : x + 16;
         if (below) {
-            cairo_move_to(cr, x + 4, y - 1);
+            // The piece hangs 12 pixels into the frame; its top rows lie in the fill, so the
+            // tail opens the border instead of ending on it.
+            cairo_move_to(cr, x + 4, y + 3);
             cairo_line_to(cr, tipx, y + 18);
-            cairo_line_to(cr, x + 15, y - 1);
+            cairo_line_to(cr, x + 15, y + 3);
         } else {
             cairo_move_to(cr, x + 4, y + 20);
             cairo_line_to(cr, tipx, y + 1);
@@ -990,7 +1000,10 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
     if (!t) return false;
     out = image_make(SKIN, SKIN);
 
+    // The bubble's label stands 8 pixels in, the titled window's and panel's texts 10 to 13: their
+    // borders stay inside that. The inset keeps its deep border (no dialog writes on it).
     const frame_look bubble = {.b = SKIN_FRAME_BUBBLE.b,
+                               .border = 7,
                                .radius = 9,
                                .outline = 0x000000,
                                .trim = t->bubble_trim,
@@ -1000,11 +1013,12 @@ bool art_skin(const cg_art_context&, std::string_view theme, cg_image& out) {
                                .fill = t->bubble_fill,
                                .sunken = false,
                                .fill_alpha = 0.9};
-    const frame_look titled = {SKIN_FRAME_TITLED.b, 7,        t->outline, t->trim, t->body_a,
-                               t->body_b,           t->inner, t->fill,    false,   0.92};
-    const frame_look panel = {SKIN_FRAME_PANEL.b, 6,        t->outline, t->trim, t->body_a,
-                              t->body_b,          t->inner, t->fill,    false,   0.92};
+    const frame_look titled = {SKIN_FRAME_TITLED.b, 10,       7,       t->outline, t->trim, t->body_a,
+                               t->body_b,           t->inner, t->fill, false,      0.92};
+    const frame_look panel = {SKIN_FRAME_PANEL.b, 10,       6,       t->outline, t->trim, t->body_a,
+                              t->body_b,          t->inner, t->fill, false,      0.92};
     const frame_look inset = {SKIN_FRAME_INSET.b,
+                              SKIN_FRAME_INSET.b,
                               5,
                               t->outline,
                               hex_scale(t->trim, 0.8),
