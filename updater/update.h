@@ -104,13 +104,19 @@ void update_fetch_patchs(std::string_view url);
 // The list is not empty and its highest number is above the installed version.
 bool update_needed();
 // Downloads the patches above the installed version, with their signatures, into Cache/, in number
-// order; stops at the first that cannot be downloaded (the installation stops there too).
+// order; stops at the first that cannot be downloaded (the installation stops there too). A patch is
+// hashed for its signature as it arrives; a download cut off keeps its partial file (with its address and
+// the server's validator) and the next pass continues it by range. Partials of patches no longer to
+// install are deleted.
 void update_download_patchs(const update_progress& progress);
 // Installs the downloaded patches above the installed version in number order and stops at the first
-// that fails (not downloaded, bad signature, unreadable archive or script, an entry that cannot be
-// written or merged): the installed version becomes the last patch installed, and update_failure()
-// says which patch failed and why. Files of patches not installed are deleted. False when a patch
-// failed, or when no patch could be checked for want of a public key.
+// that fails (not downloaded, bad signature, unreadable archive or script, a damaged entry, an entry
+// that cannot be written or merged): the installed version becomes the last patch installed, and
+// update_failure() says which patch failed and why. Files of patches not installed are deleted. Each
+// patch file is opened once, never through a link; its signature is checked and its entries installed
+// from that one descriptor. All its lines are made ready (entries written and flushed beside their
+// destinations) before any change is made, so a failing line installs nothing of the patch. False
+// when a patch failed, or when no patch could be checked for want of a public key.
 bool update_install_patchs(const update_progress& progress);
 // The status text for the patch the last installation stopped at (Windows-1252), empty when none did.
 const std::string& update_failure();

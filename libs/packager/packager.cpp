@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -206,6 +207,58 @@ int32_t unpack_loaded(s_state& state, uint32_t index, void* destination) {
     return PACKAGER_SUCCESS;
 }
 
+// Streams entry `index` from its frame to `out` a piece at a time: the entry never sits whole in memory,
+// and its CRC is computed on the way. The frame must declare exactly the recorded size and end exactly at
+// the recorded packed size.
+int32_t unpack_to_fd(s_state& state, uint32_t index, int out) {
+    const packager_entry& e = state.archive.entries[index];
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::unique_ptr<uint8_t[]> in(new uint8_t[kPiece]);
+    std::unique_ptr<uint8_t[]> unpacked(new uint8_t[kPiece]);
+    ZSTD_DCtx_reset(state.dctx, ZSTD_reset_session_only);
+    uint64_t read = 0;    // packed bytes read from the archive
+    uint64_t written = 0; // unpacked bytes written to `out`
+    uint32_t crc = 0;
+    size_t last = 1; // ZSTD_decompressStream's last answer: 0 once the frame is complete
+    bool header_checked = false;
+    while (read < e.packed_size) {
+        const size_t want = size_t(std::min<uint64_t>(kPiece, e.packed_size - read));
+        if (!pread_all(state.fd, in.get(), want, state.archive.offsets[index] + read))
+            return PACKAGER_INVALID_ARCHIVE; // the file shrank since it was opened
+        if (!header_checked) {
+            // The frame header lies in the first few bytes; a frame shorter than a piece is whole here.
+            if (ZSTD_getFrameContentSize(in.get(), want) != e.size) return PACKAGER_INVALID_CONTAINER_DATA;
+            header_checked = true;
+        }
+        read += want;
+        ZSTD_inBuffer input{in.get(), want, 0};
+        while (input.pos < input.size) {
+            if (last == 0) return PACKAGER_INVALID_CONTAINER_DATA; // bytes after the frame's end
+            ZSTD_outBuffer output{unpacked.get(), kPiece, 0};
+            last = ZSTD_decompressStream(state.dctx, &output, &input);
+            if (ZSTD_isError(last) || written + output.pos > e.size) return PACKAGER_INVALID_CONTAINER_DATA;
+            crc = crc32_update(crc, unpacked.get(), output.pos);
+            if (output.pos > 0 && !pwrite_all(out, unpacked.get(), output.pos, written))
+                return PACKAGER_CANNOT_CREATE_FILE;
+            written += output.pos;
+        }
+    }
+    // The whole frame went in; what zstd still holds comes out now.
+    while (last != 0) {
+        ZSTD_inBuffer input{nullptr, 0, 0};
+        ZSTD_outBuffer output{unpacked.get(), kPiece, 0};
+        last = ZSTD_decompressStream(state.dctx, &output, &input);
+        if (ZSTD_isError(last) || (output.pos == 0 && last != 0) || written + output.pos > e.size)
+            return PACKAGER_INVALID_CONTAINER_DATA;
+        crc = crc32_update(crc, unpacked.get(), output.pos);
+        if (output.pos > 0 && !pwrite_all(out, unpacked.get(), output.pos, written))
+            return PACKAGER_CANNOT_CREATE_FILE;
+        written += output.pos;
+    }
+    if (written != e.size) return PACKAGER_INVALID_CONTAINER_DATA;
+    return crc == e.crc ? PACKAGER_SUCCESS : PACKAGER_INVALID_CRC;
+}
+
 bool pread_all(int fd, void* data, size_t size, uint64_t offset) {
     auto* p = static_cast<uint8_t*>(data);
     while (size > 0) {
@@ -293,12 +346,12 @@ void packager_close(packager_handle* handle) {
     *handle = packager_handle{};
 }
 
-int32_t packager_open(packager_handle* handle, const char* path, uint32_t key, int32_t mode) {
-    if (!handle) return PACKAGER_INVALID_FILEINDEX;
-    *handle = packager_handle{};
-    if (!path) return PACKAGER_PACKAGE_NOT_FOUND;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return PACKAGER_PACKAGE_NOT_FOUND;
+} // extern "C"
+
+namespace {
+
+// Opens the archive behind `fd`, which the handle then owns (closed on failure too).
+int32_t open_owned(packager_handle* handle, int fd, uint32_t key, int32_t mode) {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -338,6 +391,29 @@ int32_t packager_open(packager_handle* handle, const char* path, uint32_t key, i
     handle->mode = uint32_t(mode);
     handle->entries = state->archive.entries.data();
     return PACKAGER_SUCCESS;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t packager_open(packager_handle* handle, const char* path, uint32_t key, int32_t mode) {
+    if (!handle) return PACKAGER_INVALID_FILEINDEX;
+    *handle = packager_handle{};
+    if (!path) return PACKAGER_PACKAGE_NOT_FOUND;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return PACKAGER_PACKAGE_NOT_FOUND;
+    return open_owned(handle, fd, key, mode);
+}
+
+int32_t packager_open_fd(packager_handle* handle, int fd, uint32_t key, int32_t mode) {
+    if (!handle) return PACKAGER_INVALID_FILEINDEX;
+    *handle = packager_handle{};
+    if (fd < 0) return PACKAGER_PACKAGE_NOT_FOUND;
+    // The handle reads through its own descriptor of the same open file: the caller keeps `fd`.
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return PACKAGER_PACKAGE_NOT_FOUND;
+    return open_owned(handle, own, key, mode);
 }
 
 int32_t packager_find(const packager_handle* handle, const char* name) {
@@ -380,29 +456,39 @@ void packager_free_in_memory(packager_memory* memory) {
 
 int32_t packager_get_to_drive(packager_handle* handle, int32_t index, const char* path) {
     if (!path) return PACKAGER_CANNOT_CREATE_FILE;
-    packager_memory memory;
-    int32_t result = packager_get_to_memory(handle, index, &memory);
-    if (result != PACKAGER_SUCCESS) return result;
+    if (!handle || !handle->state || index < 0 || uint32_t(index) >= handle->count)
+        return PACKAGER_INVALID_FILEINDEX;
+    auto& state = *static_cast<s_state*>(handle->state);
     try {
         std::string temporary;
         const int fd = create_beside(path, temporary);
-        if (fd < 0) {
+        if (fd < 0) return PACKAGER_CANNOT_CREATE_FILE;
+        int32_t result = unpack_to_fd(state, uint32_t(index), fd);
+        if (result == PACKAGER_SUCCESS && fsync(fd) != 0) result = PACKAGER_CANNOT_CREATE_FILE;
+        if (close(fd) != 0 && result == PACKAGER_SUCCESS) result = PACKAGER_CANNOT_CREATE_FILE;
+        if (result == PACKAGER_SUCCESS && std::rename(temporary.c_str(), path) != 0)
             result = PACKAGER_CANNOT_CREATE_FILE;
-        } else {
-            const bool written = pwrite_all(fd, memory.data, memory.size, 0) && fsync(fd) == 0;
-            const bool closed = close(fd) == 0;
-            if (written && closed && std::rename(temporary.c_str(), path) == 0) {
-                sync_parent(path);
-            } else {
-                unlink(temporary.c_str());
-                result = PACKAGER_CANNOT_CREATE_FILE;
-            }
+        if (result != PACKAGER_SUCCESS) {
+            unlink(temporary.c_str());
+            return result;
         }
+        sync_parent(path);
+        return PACKAGER_SUCCESS;
     } catch (...) {
-        result = guarded_failure();
+        return guarded_failure();
     }
-    packager_free_in_memory(&memory);
-    return result;
+}
+
+int32_t packager_get_to_fd(packager_handle* handle, int32_t index, int fd) {
+    if (!handle || !handle->state || index < 0 || uint32_t(index) >= handle->count)
+        return PACKAGER_INVALID_FILEINDEX;
+    if (fd < 0) return PACKAGER_CANNOT_CREATE_FILE;
+    auto& state = *static_cast<s_state*>(handle->state);
+    try {
+        return unpack_to_fd(state, uint32_t(index), fd);
+    } catch (...) {
+        return guarded_failure();
+    }
 }
 
 uint32_t packager_compress_bound(uint32_t size) {

@@ -137,6 +137,11 @@ PACKAGER_API int32_t packager_is_leftover(const char* name, const char* of);
  * closed. On failure the handle is left closed (state NULL, count 0). */
 PACKAGER_API int32_t packager_open(packager_handle* handle, const char* path, uint32_t key, int32_t mode);
 
+/* packager_open on a file the caller already opened (with read access): the handle reads the same open
+ * file through a duplicate of `fd`, so whatever happens to the path afterwards, it reads the bytes the
+ * caller checked. The caller keeps and closes `fd`. Anything but a regular file gives PACKAGE NOT FOUND. */
+PACKAGER_API int32_t packager_open_fd(packager_handle* handle, int fd, uint32_t key, int32_t mode);
+
 /* Releases everything the handle holds and clears it; harmless on a closed handle. */
 PACKAGER_API void packager_close(packager_handle* handle);
 
@@ -150,14 +155,21 @@ PACKAGER_API int32_t packager_get_to_memory(packager_handle* handle, int32_t ind
 PACKAGER_API void packager_free_in_memory(packager_memory* memory);
 
 /* Writes entry `index` to `path`, replacing any file there through a temporary file in the same
- * folder, so the path holds the old file or the whole entry. */
+ * folder, so the path holds the old file or the whole entry. The entry is unpacked once, its CRC checked
+ * on the way, and the file flushed once. */
 PACKAGER_API int32_t packager_get_to_drive(packager_handle* handle, int32_t index, const char* path);
+
+/* Writes entry `index` into the open file `fd` (write access needed) from its offset 0, unpacked piece by
+ * piece with the CRC checked on the way: the entry is never whole in memory. On any failure the file
+ * holds part of the entry and the caller discards it. Nothing is flushed. */
+PACKAGER_API int32_t packager_get_to_fd(packager_handle* handle, int32_t index, int fd);
 
 /* Merges every entry of the open `package` into the archive at `archive_path` (made with `key`):
  * an entry whose name exists replaces it in place, a new name is appended, in package order.
- * Every package entry is checked (unpacked, CRC) before the archive is touched; the packed data is
- * copied as it is. Replaced data stays as dead space until packager_repack. `reserved` is ignored;
- * callers pass 0. A merge killed at any moment leaves the old or the new archive. */
+ * Every package entry is checked (unpacked, CRC) before the archive counts it, once: a package opened
+ * in PACKAGER_MODE_PACKAGE was checked whole at open, so only its frames' headers are checked again;
+ * the packed data is copied as it is. Replaced data stays as dead space until packager_repack. `reserved` is
+ * ignored; callers pass 0. A merge killed at any moment leaves the old or the new archive. */
 PACKAGER_API int32_t packager_merge_pack(packager_handle* package, const char* archive_path, uint32_t key,
                                          int32_t reserved);
 
@@ -165,7 +177,8 @@ PACKAGER_API int32_t packager_merge_pack(packager_handle* package, const char* a
  * entry (position 0 to n-1) before writing, then `progress` with each entry's position after its
  * data is written; either may be NULL. The compact copy is written to `temporary_path`, flushed and
  * renamed over the archive. When that rename would cross filesystems (or `temporary_path` is NULL
- * or empty) the copy is written beside the archive, as archive_path + ".repack", instead. The
+ * or empty) the copy is written beside the archive, as archive_path + ".repack", instead. Whatever
+ * stands at the copy's name is removed first and the copy created anew: a link there is never followed. The
  * archive on disk is always the old or the new one; a failed repack removes its temporary file. */
 PACKAGER_API int32_t packager_repack(const char* archive_path, const char* temporary_path, uint32_t key,
                                      packager_callback count, packager_callback progress);

@@ -65,6 +65,10 @@ int32_t load_packed(s_state& state, uint32_t index, bool check_frame);
 // checks the CRC.
 int32_t unpack_loaded(s_state& state, uint32_t index, void* destination);
 
+// Unpacks entry `index` piece by piece into `out` from offset 0, checking size and CRC on the way (on
+// failure `out` holds some of the bytes: the caller discards it).
+int32_t unpack_to_fd(s_state& state, uint32_t index, int out);
+
 // Encodes a table from entries and offsets.
 std::vector<uint8_t> encode_table(const std::vector<packager_entry>& entries,
                                   const std::vector<uint64_t>& offsets);

@@ -158,7 +158,8 @@ int32_t create_archive(const char* path, uint32_t key, uint32_t count, const cha
     return PACKAGER_SUCCESS;
 }
 
-int32_t merge_pack(s_state& package, const char* archive_path, uint32_t key) {
+// `checked`: the package was unpacked and CRC-checked whole when it was opened.
+int32_t merge_pack(s_state& package, bool checked, const char* archive_path, uint32_t key) {
     int32_t result;
     s_fd fd(open_existing(archive_path, O_RDWR, result));
     if (fd.fd < 0) return result;
@@ -179,7 +180,7 @@ int32_t merge_pack(s_state& package, const char* archive_path, uint32_t key) {
     for (uint32_t i = 0; i < package.archive.entries.size(); ++i) {
         const packager_entry& e = package.archive.entries[i];
         result = load_packed(package, i, true);
-        if (result == PACKAGER_SUCCESS) {
+        if (result == PACKAGER_SUCCESS && !checked) {
             unpacked.resize(e.size);
             result = unpack_loaded(package, i, unpacked.data());
         }
@@ -255,7 +256,10 @@ int32_t repack(const char* archive_path, const char* temporary_path, uint32_t ke
     if (work == archive) work = beside;
     bool reported = false; // progress is told once, even when the copy has to be made twice
     for (int attempt = 0; attempt < 2; ++attempt) {
-        s_fd out(open(work.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        // Whatever stands at the work name goes first: a file or link planted there is never written
+        // through, and O_EXCL makes sure the copy is a new file of this process.
+        unlink(work.c_str());
+        s_fd out(open(work.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         struct stat out_st;
         if (out.fd >= 0 && work != beside && (fstat(out.fd, &out_st) != 0 || out_st.st_dev != st.st_dev)) {
             out.finish();
@@ -306,7 +310,8 @@ int32_t packager_merge_pack(packager_handle* package, const char* archive_path, 
     if (!package || !package->state) return PACKAGER_INVALID_FILEINDEX;
     if (!archive_path) return PACKAGER_PACKAGE_NOT_FOUND;
     try {
-        return merge_pack(*static_cast<s_state*>(package->state), archive_path, key);
+        return merge_pack(*static_cast<s_state*>(package->state), package->mode == PACKAGER_MODE_PACKAGE,
+                          archive_path, key);
     } catch (...) {
         return guarded_failure();
     }

@@ -4,10 +4,16 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "log.h"
 
@@ -30,6 +36,35 @@ std::string content_type(const fs::path& path) {
     if (ext == ".txt" || ext == ".php" || ext == ".ini") return "text/plain";
     return "application/octet-stream";
 }
+
+// The validator of a file's current content: its size and modification time. An updater that was cut
+// off sends it back in If-Range to continue only while the file is unchanged.
+std::string entity_tag(const struct stat& st) {
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+    return tag;
+}
+
+std::string http_date(time_t when) {
+    char text[64];
+    struct tm tm {};
+    gmtime_r(&when, &tm);
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    return text;
+}
+
+// A descriptor closed with its last owner (the response's content provider outlives the handler).
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 bool inside(const fs::path& root, const fs::path& path) {
     auto r = root.begin(), p = path.begin();
@@ -84,21 +119,42 @@ bool WebServer::start(const std::string& host, uint16_t port, const std::string&
             res.set_content("Not found\n", "text/plain");
             return;
         }
-        auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
-        std::error_code ec;
-        uint64_t size = fs::file_size(path, ec);
-        if (!*in || ec) {
+        // One open file for the validator and the bytes, so that both describe the same content.
+        auto in = std::make_shared<OpenFile>();
+        in->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (in->fd < 0 || ::fstat(in->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             res.status = 404;
+            return;
+        }
+        const uint64_t size = uint64_t(st.st_size);
+        const std::string tag = entity_tag(st);
+        const std::string modified = http_date(st.st_mtim.tv_sec);
+        res.set_header("ETag", tag);
+        res.set_header("Last-Modified", modified);
+        res.set_header("Accept-Ranges", "bytes");
+        // The library applies the request's ranges after this handler; it knows neither If-Range nor a
+        // range past the end. A validator other than the current one asks for the whole file (200),
+        // and a range starting past the end is answered 416 with the file's length.
+        auto& ranges = const_cast<httplib::Request&>(req).ranges;
+        if (!ranges.empty() && req.has_header("If-Range")) {
+            const std::string if_range = req.get_header_value("If-Range");
+            if (if_range != tag && if_range != modified) ranges.clear();
+        }
+        if (ranges.size() == 1 && ranges[0].first >= 0 && uint64_t(ranges[0].first) >= size) {
+            ranges.clear();
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
             return;
         }
         res.set_content_provider(size, content_type(path),
                                  [in](size_t offset, size_t length, httplib::DataSink& sink) {
                                      char buffer[65536];
-                                     in->clear();
-                                     in->seekg(std::streamoff(offset));
-                                     size_t n = std::min(length, sizeof buffer);
-                                     in->read(buffer, std::streamsize(n));
-                                     std::streamsize got = in->gcount();
+                                     const size_t n = std::min(length, sizeof buffer);
+                                     ssize_t got;
+                                     do {
+                                         got = ::pread(in->fd, buffer, n, off_t(offset));
+                                     } while (got < 0 && errno == EINTR);
                                      if (got <= 0) return false;
                                      return sink.write(buffer, size_t(got));
                                  });

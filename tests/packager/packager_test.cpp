@@ -3,6 +3,7 @@
 #include "packager_test_util.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
@@ -262,6 +263,10 @@ TEST_F(packager, EntryFailures) {
         packager_free_in_memory(&m);
         EXPECT_EQ(packager_get_to_drive(&h, 0, path("out").c_str()), k.read_result);
         EXPECT_FALSE(fs::exists(path("out")));
+        // Unpacked piece by piece to a descriptor, the damage shows just the same.
+        const int out = open(path("stream").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_EQ(packager_get_to_fd(&h, packager_find(&h, "raw"), out), k.read_result) << k.file;
+        close(out);
         packager_close(&h);
         // A downloaded package is checked whole when it is opened.
         EXPECT_EQ(packager_open(&h, path(k.file).c_str(), kKey, PACKAGER_MODE_PACKAGE), k.read_result)
@@ -276,6 +281,51 @@ TEST_F(packager, EntryFailures) {
     EXPECT_EQ(packager_get_to_drive(&h, -1, path("out").c_str()), PACKAGER_INVALID_FILEINDEX);
     packager_close(&h);
     EXPECT_EQ(packager_get_to_memory(&h, 0, &m), PACKAGER_INVALID_FILEINDEX) << "closed handle";
+}
+
+// Entries streamed to a descriptor come out whole, across many pieces and for an empty entry too.
+TEST_F(packager, GetToFdWritesEveryEntryWhole) {
+    content c = sample_content();
+    c["huge.dat"] = text_like(5 << 20, 9); // several of the pieces it is unpacked in
+    ASSERT_EQ(create(path("a.zpk"), c), PACKAGER_SUCCESS);
+    packager_handle h;
+    ASSERT_EQ(packager_open(&h, path("a.zpk").c_str(), kKey, PACKAGER_MODE_ARCHIVE), PACKAGER_SUCCESS);
+    for (const char* name : {"a", "bin/random.dat", "large.bmp", "huge.dat", "many/7"}) {
+        const int out = open(path("out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        EXPECT_EQ(packager_get_to_fd(&h, packager_find(&h, name), out), PACKAGER_SUCCESS) << name;
+        close(out);
+        EXPECT_TRUE(read_bytes(path("out")) == c.at(name)) << name;
+    }
+    EXPECT_EQ(packager_get_to_fd(&h, 10000, 1), PACKAGER_INVALID_FILEINDEX);
+    EXPECT_EQ(packager_get_to_fd(&h, 0, -1), PACKAGER_CANNOT_CREATE_FILE);
+    packager_close(&h);
+}
+
+// An archive opened from a descriptor is read from that open file: replacing the path afterwards
+// changes nothing, and the caller's descriptor stays the caller's.
+TEST_F(packager, OpenFdReadsTheFileItWasGiven) {
+    const content first = {{"e", text_bytes("checked bytes")}};
+    ASSERT_EQ(create(path("a.zpk"), first), PACKAGER_SUCCESS);
+    ASSERT_EQ(create(path("b.zpk"), {{"e", text_bytes("swapped in")}}), PACKAGER_SUCCESS);
+    const int fd = open(path("a.zpk").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int32_t mode : {PACKAGER_MODE_ARCHIVE, PACKAGER_MODE_PACKAGE}) {
+        packager_handle h;
+        ASSERT_EQ(packager_open_fd(&h, fd, kKey, mode), PACKAGER_SUCCESS);
+        fs::rename(path("b.zpk"), path("a.zpk"));
+        EXPECT_EQ(read_all(h), first);
+        packager_close(&h);
+        ASSERT_EQ(create(path("b.zpk"), {{"e", text_bytes("swapped in")}}), PACKAGER_SUCCESS);
+    }
+    EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC) << "still open after the handles closed";
+    close(fd);
+    const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    packager_handle h;
+    EXPECT_EQ(packager_open_fd(&h, folder, kKey, PACKAGER_MODE_ARCHIVE), PACKAGER_PACKAGE_NOT_FOUND);
+    EXPECT_EQ(h.state, nullptr);
+    close(folder);
+    EXPECT_EQ(packager_open_fd(&h, -1, kKey, PACKAGER_MODE_ARCHIVE), PACKAGER_PACKAGE_NOT_FOUND);
 }
 
 TEST_F(packager, GetToDriveReplacesTheFileWhole) {

@@ -336,6 +336,59 @@ TEST(ServerWeb, BodiesPastTheLimitAreRefused) {
     EXPECT_NE(small->status, 413);
 }
 
+// Patch files are served by range, with a validator, so that an interrupted download continues: If-Range
+// with the current validator gets the rest (206), with another one the whole file (200); a start past the
+// end gets 416.
+TEST(ServerWeb, PatchFilesAreServedByRange) {
+    WebFixture f{WebLimits{}};
+    std::string bytes(200000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    f.dir.write("update/patchs/3.zpk", bytes);
+    httplib::Client http("127.0.0.1", f.web.port());
+    auto whole = http.Get("/update/patchs/3.zpk");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200);
+    EXPECT_EQ(whole->body, bytes);
+    const std::string tag = whole->get_header_value("ETag");
+    const std::string modified = whole->get_header_value("Last-Modified");
+    ASSERT_FALSE(tag.empty());
+    ASSERT_FALSE(modified.empty());
+
+    const struct {
+        const char* what;
+        httplib::Headers headers;
+        int status;
+        std::string body;
+        const char* content_range; // expected Content-Range, "" for none
+    } cases[] = {
+        {"rest", {{"Range", "bytes=150000-"}}, 206, bytes.substr(150000), "bytes 150000-199999/200000"},
+        {"middle", {{"Range", "bytes=10-19"}}, 206, bytes.substr(10, 10), "bytes 10-19/200000"},
+        {"same ETag",
+         {{"Range", "bytes=150000-"}, {"If-Range", tag}},
+         206,
+         bytes.substr(150000),
+         "bytes 150000-199999/200000"},
+        {"same date",
+         {{"Range", "bytes=150000-"}, {"If-Range", modified}},
+         206,
+         bytes.substr(150000),
+         "bytes 150000-199999/200000"},
+        {"other ETag", {{"Range", "bytes=150000-"}, {"If-Range", "\"other\""}}, 200, bytes, ""},
+        {"past the end", {{"Range", "bytes=200000-"}}, 416, "", "bytes */200000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = http.Get("/update/patchs/3.zpk", c.headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status);
+        if (c.status != 416) {
+            EXPECT_TRUE(r->body == c.body) << r->body.size();
+        }
+        EXPECT_EQ(r->get_header_value("Content-Range"), c.content_range);
+    }
+}
+
 TEST(ServerWeb, StalledRequestsLeaveWorkersForOthers) {
     // Eight connections that stop in the middle of their headers: /infos.vlm is still answered at
     // once (they took every worker when there were eight).

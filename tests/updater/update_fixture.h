@@ -92,6 +92,9 @@ struct s_update_fixture {
         });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // stop() does nothing before the serving loop has begun: a short test would hang in the join.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~s_update_fixture() {
         server.stop();
