@@ -47,8 +47,9 @@ ThrottlePolicy login_policy(const ServerConfig& config) {
 
 } // namespace
 
-Server::Server(ServerConfig config)
-    : config_(std::move(config)), login_(store_, config_.scramble_key, login_policy(config_)) {
+Server::Server(ServerConfig config, Store* areas_store)
+    : config_(std::move(config)),
+      login_(areas_store ? *areas_store : store_, config_.scramble_key, login_policy(config_)) {
     login_.install(transport_, packets_);
 }
 

@@ -36,7 +36,10 @@ bool server_open_store(const ServerConfig& config, SqliteStore& store, std::stri
 // start(), then run() on one thread, or step() by hand; shutdown() at the end.
 class Server {
   public:
-    explicit Server(ServerConfig config);
+    // `areas_store`: the store the game areas see instead of the server's own SQLite store (which
+    // the web server and the admin commands keep using). Only in-process harnesses pass one, a
+    // wrapper around store() that must stay alive as long as the Server; main never does.
+    explicit Server(ServerConfig config, Store* areas_store = nullptr);
     // Data folder, store, demo account, then both listeners. False with `error` on failure.
     bool start(std::string& error);
     // Runs the game loop until `stop` becomes true (checked several times a second).
@@ -52,6 +55,7 @@ class Server {
     uint16_t game_port() const { return transport_.port(); }
     Transport& transport() { return transport_; }
     PacketTable& packets() { return packets_; }
+    // The server's own SQLite store (opened by start()).
     Store& store() { return store_; }
     LoginArea& login() { return login_; }
     const ServerConfig& config() const { return config_; }

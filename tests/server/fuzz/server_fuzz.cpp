@@ -4,17 +4,26 @@
 // framed by the transport and handed through the server's packet table to every handler registered
 // there, so that handlers added later are fuzzed as they arrive. The client then closes; the session
 // must be dropped, and every answer read back must be a whole packet the server may send.
+// The game areas see the store through FuzzStore, whose password check of the fuzz account is a plain
+// comparison: an Argon2id hash per login would make each input cost a tenth of a second.
 //
 // Input: a sequence of records.
 //   0x00-0x7F, id (2 bytes), n (2 bytes), n bytes: a packet with a correct header. The id is taken when
 //     the packet table has a slot for it, else the id of slot (id modulo the slot count).
-//   0x80-0xBE, n (2 bytes), n bytes: raw bytes (broken headers, keepalives, ids with no slot).
+//   0x80-0xBC, n (2 bytes), n bytes: raw bytes (broken headers, keepalives, ids with no slot).
+//   0xBD: what came before is written, then the challenge the server sent is answered the way the
+//     client does (scrambled, protocol version 1), so that what follows gets past the handshake.
+//   0xBE, slot (1 byte): what came before is written, then the session logs in as the fuzz account
+//     (the demo account, made with two characters at start-up) with its password, asks for the
+//     character list and chooses that slot: what follows reaches the handlers of a player in game.
+//     A login the slowdown parks is answered by moving the server's clock past its wait.
 //   0xBF, n (3 bytes), one byte: that byte n modulo 2^18 times (the payloads of large packets, rare
 //     and bounded so that most inputs stay cheap).
 //   0xC0-0xFF: what came before is written and the transport stepped, so what follows arrives apart.
 //   Integers are little-endian; a record cut short by the end of the input is taken as raw bytes.
 // Seeds (seeds/): one packet of every id the table has a slot for (id_XXXX_NAME, checked by the
-// server_fuzz_seeds test), plus streams cut in pieces, keepalives and broken framing.
+// server_fuzz_seeds test; the ids of handlers behind the login start with 0xBD 0xBE 0x01), plus streams
+// cut in pieces, keepalives and broken framing.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,23 +32,86 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/wire/frame.h"
 #include "common/wire/packets.h"
+#include "common/wire/scrambler.h"
 #include "log.h"
 #include "net/packet_table.h"
 #include "server.h"
 
 namespace {
 
+// The server's store as the game areas see it, but for the password check of the fuzz account: the
+// stored Argon2id hash is only checked at start-up, each login compares the password as given.
+class FuzzStore final : public vlm::Store {
+  public:
+    vlm::Store* inner = nullptr;
+    int64_t account_id = 0;
+    std::string password;
+
+    int64_t check_password(const std::string& identifier, const std::string& given) override {
+        std::optional<vlm::AccountInfo> account = inner->find_account(identifier);
+        if (!account) return 0;
+        if (account->id == account_id) return given == password ? account_id : 0;
+        return inner->check_password(identifier, given);
+    }
+    bool create_account(const std::string& identifier, const std::string& pass) override {
+        return inner->create_account(identifier, pass);
+    }
+    vlm::StoreResult create_account_with_character(const std::string& identifier, const std::string& pass,
+                                                   const std::string& character,
+                                                   const vlm::CharacterKit& kit) override {
+        return inner->create_account_with_character(identifier, pass, character, kit);
+    }
+    int64_t account_count() override { return inner->account_count(); }
+    std::optional<vlm::AccountInfo> find_account(const std::string& identifier) override {
+        return inner->find_account(identifier);
+    }
+    std::vector<vlm::AccountInfo> accounts() override { return inner->accounts(); }
+    vlm::StoreResult set_account_ban(const std::string& identifier, bool banned,
+                                     const std::string& reason) override {
+        return inner->set_account_ban(identifier, banned, reason);
+    }
+    std::vector<vlm::CharacterInfo> characters(int64_t account) override {
+        return inner->characters(account);
+    }
+    std::optional<vlm::CharacterInfo> find_character(const std::string& name) override {
+        return inner->find_character(name);
+    }
+    vlm::StoreResult create_character(int64_t account, const std::string& name,
+                                      const vlm::CharacterKit& kit) override {
+        return inner->create_character(account, name, kit);
+    }
+    vlm::StoreResult set_character_ban(const std::string& name, bool banned,
+                                       const std::string& reason) override {
+        return inner->set_character_ban(name, banned, reason);
+    }
+    std::vector<vlm::CardCopy> cards(int64_t character) override { return inner->cards(character); }
+    std::vector<vlm::SkillEntry> skills(int64_t character) override { return inner->skills(character); }
+    std::vector<vlm::ItemEntry> items(int64_t character) override { return inner->items(character); }
+    std::optional<vlm::Avatar> set_avatar(int64_t character, const std::vector<uint8_t>& data) override {
+        return inner->set_avatar(character, data);
+    }
+    std::optional<vlm::Avatar> avatar(uint32_t number) override { return inner->avatar(number); }
+    vlm::StoreResult set_host_ban(const std::string& address, bool banned) override {
+        return inner->set_host_ban(address, banned);
+    }
+    bool host_banned(const std::string& address) override { return inner->host_banned(address); }
+};
+
 struct s_fuzz_server {
     vlm::Server* server = nullptr;
+    FuzzStore store;
     std::string data_dir;
+    int64_t now_ms = 0; // the server's clock: stands still but where a parked login waits
     int client = -1;
     std::vector<uint8_t> answers; // read back and not yet framed
+    std::string challenge;        // the last challenge the server sent this client
 };
 
 s_fuzz_server f;
@@ -72,13 +144,18 @@ void read_answers() {
         if (frame.result == WIRE_FRAME_MORE) break;
         const s_wire_packet* packet = wire_packet_find(frame.id);
         check(packet && wire_to_client(*packet));
+        if (frame.id == PACKET_CHALLENGE) {
+            const auto whole = std::span<const uint8_t>(f.answers).subspan(head, frame.total);
+            f.challenge = wire_read_text(whole, WIRE_HEADER_SIZE, uint32_t(frame.total - WIRE_HEADER_SIZE));
+        }
         head += frame.total;
     }
     f.answers.erase(f.answers.begin(), f.answers.begin() + std::ptrdiff_t(head));
 }
 
+// One pass of the game loop (the transport, then the parked logins that are due).
 void step() {
-    f.server->transport().step(0);
+    f.server->step(0);
     read_answers();
 }
 
@@ -110,6 +187,39 @@ uint16_t table_id(uint16_t wanted) {
     return ids[wanted % ids.size()];
 }
 
+void append(std::vector<uint8_t>& pending, const std::vector<uint8_t>& packet) {
+    pending.insert(pending.end(), packet.begin(), packet.end());
+}
+
+// The 0xBD record: the client's answer to the challenge read back from the server.
+void answer_challenge(std::vector<uint8_t>& pending) {
+    deliver(pending);
+    vlm::PacketWriter answer(PACKET_CHALLENGE_ANSWER);
+    answer.text(6, wire_scramble(f.challenge, f.server->config().scramble_key))
+        .u16(16, vlm::LOGIN_PROTOCOL_VERSION);
+    append(pending, answer.finish());
+    deliver(pending);
+}
+
+// The 0xBE record: the fuzz account's login, the character list and the choice of `slot`.
+void log_in(std::vector<uint8_t>& pending, uint8_t slot) {
+    deliver(pending);
+    const vlm::ServerConfig& config = f.server->config();
+    append(
+        pending,
+        vlm::PacketWriter(PACKET_LOGIN).text(6, config.demo_account).text(38, config.demo_password).finish());
+    deliver(pending);
+    // Earlier inputs' failures slow this address down: the wait is over once the clock has moved on by
+    // the longest wait.
+    for (int pass = 0; pass < 4 && f.server->login().parked() > 0; ++pass) {
+        f.now_ms += vlm::ThrottlePolicy{}.max_delay_ms + 1;
+        step();
+    }
+    append(pending, vlm::PacketWriter(PACKET_CHARACTER_LIST).finish());
+    append(pending, vlm::PacketWriter(PACKET_CHARACTER_CHOICE).u8(6, slot).finish());
+    deliver(pending);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -125,14 +235,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     config.http_workers = 2;
     config.demo_account = "demo";
     config.demo_password = "fuzz-demo-password";
-    f.server = new vlm::Server(config);
+    f.server = new vlm::Server(config, &f.store);
+    f.store.inner = &f.server->store();
     std::string error;
     if (!f.server->start(error)) {
         std::fprintf(stderr, "server_fuzz: %s\n", error.c_str());
         std::abort();
     }
-    // A clock that stands still: no input is dropped for silence or a missed login deadline.
-    f.server->transport().set_clock([] { return int64_t(0); });
+    std::optional<vlm::AccountInfo> account = f.server->store().find_account(config.demo_account);
+    if (!account ||
+        f.server->store().check_password(config.demo_account, config.demo_password) != account->id) {
+        std::fprintf(stderr, "server_fuzz: the demo account was not made\n");
+        std::abort();
+    }
+    f.store.account_id = account->id;
+    f.store.password = config.demo_password;
+    // A clock that only moves past the wait of a parked login: no input is dropped for silence.
+    f.server->transport().set_clock([] { return f.now_ms; });
     std::atexit(stop_server);
     return 0;
 }
@@ -145,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(::fcntl(f.client, F_SETFL, ::fcntl(f.client, F_GETFL) | O_NONBLOCK) == 0);
     check(transport.adopt(fds[0], "fuzz"));
     f.answers.clear();
+    f.challenge.clear();
 
     std::vector<uint8_t> pending;
     size_t at = 0;
@@ -153,6 +273,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (op >= 0xC0) {
             ++at;
             deliver(pending);
+            continue;
+        }
+        if (op == 0xBD) {
+            ++at;
+            answer_challenge(pending);
+            continue;
+        }
+        if (op == 0xBE) {
+            if (size - at < 2) break;
+            log_in(pending, data[at + 1]);
+            at += 2;
             continue;
         }
         if (op == 0xBF) {
