@@ -16,9 +16,6 @@
 #include "client/network/dispatcher.h"
 #include "client/network/network.h"
 
-// The cache paths of the resources module; the fuzzer never downloads.
-std::string infos_path;
-
 namespace {
 
 void read_everything(uint16_t, uint32_t length) {
