@@ -4,11 +4,14 @@
 #include "admin/admin.h"
 
 #include <arpa/inet.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <sodium.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 #include "common/base/cp1252.h"
@@ -90,6 +93,26 @@ const char* result_text(StoreResult r) {
     return "the database refused (see the log)";
 }
 
+// One line of `in` into `line`. On a terminal the line is asked for and typed without being shown.
+bool read_secret_line(FILE* in, char* line, size_t size) {
+    const int fd = fileno(in);
+    termios saved{};
+    const bool terminal = isatty(fd) && tcgetattr(fd, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+        std::fputs("password: ", stderr);
+        std::fflush(stderr);
+    }
+    const bool ok = std::fgets(line, int(size), in) != nullptr;
+    if (terminal) {
+        tcsetattr(fd, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    return ok;
+}
+
 // [SECTION] commands
 
 int account_add(const Context& c) {
@@ -98,7 +121,7 @@ int account_add(const Context& c) {
         return c.fail("account add: the identifier has characters the game cannot show");
     if (std::string why = identifier_problem(name); !why.empty()) return c.fail("account add: " + why);
     char line[256];
-    if (!std::fgets(line, sizeof line, c.in))
+    if (!read_secret_line(c.in, line, sizeof line))
         return c.fail("account add: give the password on standard input");
     std::string utf8 = line, password;
     while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r'))
