@@ -260,10 +260,8 @@ void create_page2() {
 
     frame(g.menu_frame, UI_FRAME_TITLED, 472, 342, 152, 104, "Menu", PAGE_2);
     userinterface_menu_create(g.menu, 496, 358, 6, 20, CONTROL_LAYER_TOP, menu_proc, 0);
-    static const char* const items[] = {"Cartes", "Discuter", "Infos",
-                                        "\xC9"
-                                        "changer",
-                                        "Bannir"};
+    // "\311" is É in Windows-1252 (an octal escape, since a hex one would swallow the "c" after it).
+    static const char* const items[] = {"Cartes", "Discuter", "Infos", "\311changer", "Bannir"};
     for (int32_t i = 0; i < 5; i++) {
         s_skin_rect icon = skin_popup_icon(i + 1);
         userinterface_menu_add(g.menu, items[i], UI_FONT_NORMAL, GOLD, GOLD_HOVER, GOLD_PRESSED, GREY, skin,
