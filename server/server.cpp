@@ -21,7 +21,21 @@ bool server_open_store(const ServerConfig& config, SqliteStore& store, std::stri
         return false;
     }
     if (!store.open((data / "velmora.db").string(), error)) return false;
-    if (!store.fresh()) return true;
+    if (!store.fresh()) {
+        // A data folder made before characters existed holds the demo account without any: it gets its
+        // two now. Not fatal: the names may have been taken meanwhile.
+        std::optional<AccountInfo> demo;
+        if (!config.demo_account.empty()) demo = store.find_account(config.demo_account);
+        if (demo && store.characters(demo->id).empty()) {
+            std::string why;
+            if (store_seed_demo_characters(store, demo->id, why))
+                log_info("database", "demo account \"" + log_sanitize(config.demo_account) +
+                                         "\" given its two characters");
+            else
+                log_warning("database", "demo account without characters: " + why);
+        }
+        return true;
+    }
     if (config.demo_account.empty() || config.demo_password.empty()) {
         log_warning("database", "fresh data folder without a demo account: give --demo-account and "
                                 "--demo-password-file (or [demo] account and password_file) to "

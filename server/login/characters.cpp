@@ -64,21 +64,35 @@ CharacterKit starter_kit() {
     return kit;
 }
 
+namespace {
+const char* const DEMO_NAMES[] = {"Aldric", "Maelis"};
+} // namespace
+
 bool store_seed_demo(Store& store, const std::string& identifier, const std::string& password,
                      std::string& error) {
-    const char* names[] = {"Aldric", "Maelis"};
-    if (store.create_account_with_character(identifier, password, names[0], starter_kit()) !=
+    if (store.create_account_with_character(identifier, password, DEMO_NAMES[0], starter_kit()) !=
         StoreResult::Done) {
         error = "cannot create the demo account";
         return false;
     }
     std::optional<AccountInfo> account = store.find_account(identifier);
-    if (!account || store.create_character(account->id, names[1], starter_kit()) != StoreResult::Done) {
-        error = "cannot create the demo characters";
+    if (!account) {
+        error = "cannot create the demo account";
         return false;
     }
+    return store_seed_demo_characters(store, account->id, error);
+}
+
+bool store_seed_demo_characters(Store& store, int64_t account_id, std::string& error) {
     for (int i = 0; i < 2; ++i) {
-        std::optional<CharacterInfo> c = store.find_character(names[i]);
+        std::optional<CharacterInfo> c = store.find_character(DEMO_NAMES[i]);
+        if (!c) {
+            if (store.create_character(account_id, DEMO_NAMES[i], starter_kit()) != StoreResult::Done) {
+                error = "cannot create the demo characters";
+                return false;
+            }
+            c = store.find_character(DEMO_NAMES[i]);
+        }
         std::vector<uint8_t> data = avatar_compress(avatar_demo_block(i));
         if (!c || data.empty() || !store.set_avatar(c->id, data)) {
             error = "cannot store the demo avatars";

@@ -22,5 +22,8 @@ CharacterKit starter_kit();
 // the starting kit and an avatar. False with `error` when the store refuses.
 bool store_seed_demo(Store& store, const std::string& identifier, const std::string& password,
                      std::string& error);
+// Gives the demo account `account_id` whichever of the two demo characters it lacks, with their avatars
+// (a data folder made before characters existed holds the demo account alone).
+bool store_seed_demo_characters(Store& store, int64_t account_id, std::string& error);
 
 } // namespace vlm

@@ -29,6 +29,7 @@
 #include "net/packet.h"
 #include "packager.h"
 #include "server.h"
+#include "store/sqlite_store.h"
 #include "web/site.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,33 @@ TEST(ServerLogin, DemoLogsInListsAvatarsAndChooses) {
     ASSERT_TRUE(choice);
     EXPECT_EQ(read(*choice).id(), PACKET_CHARACTER_CHOICE);
     EXPECT_EQ(read(*choice).u8(6), 2);
+}
+
+// A data folder made before characters existed holds the demo account alone: opening it gives the
+// account its two characters, once.
+TEST(ServerLogin, DemoAccountOfAnOlderFolderGetsItsCharacters) {
+    TempDir dir;
+    ServerConfig c;
+    c.data_dir = (dir.path / "data").string();
+    c.demo_account = "demo";
+    c.demo_password = "demo-pass";
+    std::string error;
+    {
+        SqliteStore old;
+        fs::create_directories(c.data_dir);
+        ASSERT_TRUE(old.open((fs::path(c.data_dir) / "velmora.db").string(), error)) << error;
+        ASSERT_TRUE(old.create_account("demo", "demo-pass"));
+    }
+    for (int round = 0; round < 2; ++round) {
+        SqliteStore store;
+        ASSERT_TRUE(server_open_store(c, store, error)) << error;
+        std::optional<AccountInfo> demo = store.find_account("demo");
+        ASSERT_TRUE(demo);
+        std::vector<CharacterInfo> all = store.characters(demo->id);
+        ASSERT_EQ(all.size(), 2u) << "round " << round;
+        EXPECT_EQ(all[0].name, "Aldric");
+        EXPECT_EQ(all[1].name, "Maelis");
+    }
 }
 
 TEST(ServerLogin, HandshakeFaultsEndTheConnection) {
