@@ -235,6 +235,8 @@ void LoginArea::on_choice(Transport& transport, Session& session, const PacketRe
     a.stage = LoginStage::Playing;
     a.character_id = chosen->id;
     a.character_slot = uint8_t(slot - 1);
+    a.character_name = chosen->name;
+    a.access_level = chosen->access_level;
     log_info("login", who(session) + ": plays \"" + log_sanitize(chosen->name) + "\"");
     transport.send(session, answer.u8(6, slot).finish());
 }

@@ -56,6 +56,8 @@ struct SessionAccount {
     std::array<int64_t, 3> characters{}; // character id by slot, 0 for an empty slot
     int64_t character_id = 0;            // the chosen character
     uint8_t character_slot = 0;
+    std::string character_name; // as the store writes it
+    uint8_t access_level = 0;   // the chosen character's, 0 to 3; the chat area keeps it current
     void clear() { *this = SessionAccount{}; }
 };
 

@@ -145,6 +145,11 @@ void Transport::drop_after_send(Session& session, const std::string& reason) {
     drop(session, reason);
 }
 
+void Transport::for_each(const std::function<void(Session&)>& visit) {
+    for (auto& [fd, s] : sessions_)
+        if (s.connection.drop_reason.empty()) visit(s);
+}
+
 Session* Transport::find(uint64_t id) {
     for (auto& [fd, s] : sessions_)
         if (s.connection.id == id) return s.connection.drop_reason.empty() ? &s : nullptr;
@@ -349,6 +354,8 @@ void Transport::step(int wait_ms) {
         }
         log_info("game", "client " + std::to_string(c.id) + " (" + c.peer + ") dropped: " + c.drop_reason);
         receive_shared_ -= shared_part(c.in.capacity());
+        for (const DisconnectHandler& handler : disconnect_handlers_)
+            handler(*this, s);
         s.end_connection();
         ++dropped_;
         it = sessions_.erase(it);

@@ -40,6 +40,7 @@ class Transport {
     using Clock = std::function<int64_t()>; // milliseconds, monotonic
     using PacketHandler = std::function<void(Transport&, Session&, const PacketReader&)>;
     using ConnectHandler = std::function<void(Transport&, Session&)>;
+    using DisconnectHandler = std::function<void(Transport&, Session&)>;
 
     // A client that reads nothing while answers pile up is dropped when its queue would pass this.
     // The queue holds only unsent bytes (plus, between compactions, less than as many sent ones), and
@@ -75,6 +76,16 @@ class Transport {
     void set_packet_handler(PacketHandler handler) { handler_ = std::move(handler); }
     // Called for every accepted connection, before its first packet (the login area greets it).
     void set_connect_handler(ConnectHandler handler) { connect_handler_ = std::move(handler); }
+    // Called, in the order added, for every connection that ends during a step (dropped, closed by the
+    // peer, timed out), while its session still holds the account, table and match parts, so that the
+    // game areas can tell the others and free what it held. The session is already unreachable through
+    // find() and for_each(). Not called by stop(): the whole server is going.
+    void add_disconnect_handler(DisconnectHandler handler) {
+        disconnect_handlers_.push_back(std::move(handler));
+    }
+    // Calls `visit` for every session that is not being dropped, in no set order. `visit` may send and
+    // drop, but must not start or stop the transport.
+    void for_each(const std::function<void(Session&)>& visit);
     // The session of connection `id` (SessionConnection::id), or nullptr when it is gone or being
     // dropped. Valid until the next step.
     Session* find(uint64_t id);
@@ -115,6 +126,7 @@ class Transport {
     Clock clock_;
     PacketHandler handler_;
     ConnectHandler connect_handler_;
+    std::vector<DisconnectHandler> disconnect_handlers_;
 };
 
 } // namespace vlm

@@ -383,3 +383,26 @@ TEST_F(TransportTest, AdoptedSocketsAreServedUnderTheSameLimits) {
     EXPECT_EQ(receive(first[1], 6), bytes(6, 0));
     EXPECT_EQ(transport.client_count(), 1u);
 }
+
+TEST_F(TransportTest, EndedConnectionsReachTheDisconnectHandlersOnceWithTheirAccount) {
+    // The handler sees the leaving session's account (the areas tell the others who left) while the
+    // leaver is no longer among the sessions it can reach.
+    std::vector<std::string> left;
+    size_t reachable_during_handler = 99;
+    transport.set_connect_handler(
+        [](Transport&, Session& s) { s.account.character_name = "n" + std::to_string(s.connection.id); });
+    transport.add_disconnect_handler([&](Transport& t, Session& s) {
+        left.push_back(s.account.character_name);
+        reachable_during_handler = 0;
+        t.for_each([&](Session&) { ++reachable_during_handler; });
+    });
+    int first = connect_client(), second = connect_client();
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 2; }));
+    close(first);
+    clients.erase(clients.begin());
+    ASSERT_TRUE(step_until([&] { return transport.client_count() == 1; }));
+    EXPECT_EQ(left, std::vector<std::string>{"n1"});
+    EXPECT_EQ(reachable_during_handler, 1u);
+    EXPECT_TRUE(still_open(second));
+    EXPECT_EQ(left.size(), 1u);
+}
