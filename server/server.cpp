@@ -63,7 +63,7 @@ ThrottlePolicy login_policy(const ServerConfig& config) {
 
 Server::Server(ServerConfig config, Store* areas_store)
     : config_(std::move(config)),
-      login_(areas_store ? *areas_store : store_, config_.scramble_key, login_policy(config_)) {
+      login_(areas_store ? *areas_store : store_, config_.scramble_key, login_policy(config_), config_.login_threads) {
     login_.install(transport_, packets_);
 }
 

@@ -26,6 +26,7 @@
 // cut in pieces, keepalives and broken framing.
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,19 +47,22 @@
 
 namespace {
 
-// The server's store as the game areas see it, but for the password check of the fuzz account: the
-// stored Argon2id hash is only checked at start-up, each login compares the password as given.
+// The server's store as the game areas see it, but for the password hash of the fuzz account: the
+// stored one (checked once at start-up) costs a good part of a second per login, so the logins see a
+// hash of the same password made with Argon2id's smallest work factors.
 class FuzzStore final : public vlm::Store {
   public:
     vlm::Store* inner = nullptr;
     int64_t account_id = 0;
-    std::string password;
+    std::string cheap_hash;
 
     int64_t check_password(const std::string& identifier, const std::string& given) override {
-        std::optional<vlm::AccountInfo> account = inner->find_account(identifier);
-        if (!account) return 0;
-        if (account->id == account_id) return given == password ? account_id : 0;
         return inner->check_password(identifier, given);
+    }
+    std::string password_hash(const std::string& identifier) override {
+        std::optional<vlm::AccountInfo> account = inner->find_account(identifier);
+        if (account && account->id == account_id) return cheap_hash;
+        return inner->password_hash(identifier);
     }
     bool create_account(const std::string& identifier, const std::string& pass) override {
         return inner->create_account(identifier, pass);
@@ -235,6 +239,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     config.http_workers = 2;
     config.demo_account = "demo";
     config.demo_password = "fuzz-demo-password";
+    config.login_threads = 0; // one thread: every input sees the same server
     f.server = new vlm::Server(config, &f.store);
     f.store.inner = &f.server->store();
     std::string error;
@@ -249,7 +254,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     }
     f.store.account_id = account->id;
-    f.store.password = config.demo_password;
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, config.demo_password.data(), config.demo_password.size(),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        std::abort();
+    f.store.cheap_hash = hash;
     // A clock that only moves past the wait of a parked login: no input is dropped for silence.
     f.server->transport().set_clock([] { return f.now_ms; });
     std::atexit(stop_server);
