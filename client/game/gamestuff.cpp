@@ -181,6 +181,15 @@ void card_overlay_rest(c_gamestuff_card& c) {
     sprite_set_alpha(s, c.dimmed ? DIMMED_ALPHA : 0);
 }
 
+// Glyphs and badge show once statistics are given, and never over the back: the game sheet's
+// battle digits and counters lie where a card sheet keeps its glyph strips.
+void card_stats_show(c_gamestuff_card& c) {
+    const bool shown = c.stats_set && c.definition != 0;
+    for (int32_t i = 0; i < 4; i++)
+        layer_show(c, GAMESTUFF_LAYER_GLYPH + i, shown);
+    layer_show(c, GAMESTUFF_LAYER_BADGE, shown);
+}
+
 void card_area_update(c_gamestuff_card& c) {
     area_enable(c.input_area, c.enabled && c.visible);
 }
@@ -481,14 +490,14 @@ void gamestuff_card_set_definition(c_gamestuff_card& c, uint8_t definition) {
     s_graphic_sprite& picture = layer_sprite(c, GAMESTUFF_LAYER_PICTURE);
     if (c.definition == 0) {
         set_source(picture, SHEET_SIZE, CARD_BACK.x, CARD_BACK.y, CARD_BACK.width, CARD_BACK.height);
-        for (int32_t i = 0; i < 4; i++)
-            layer_show(c, GAMESTUFF_LAYER_GLYPH + i, false);
-        layer_show(c, GAMESTUFF_LAYER_BADGE, false);
+        c.stats_set = false;
+        card_stats_show(c);
         const bool none[8] = {};
         gamestuff_card_set_arrows(c, none);
     } else {
         const s_card_definition& d = card_definitions[c.definition];
         set_source(picture, SHEET_SIZE, d.picture_x, d.picture_y, BIG_W, BIG_H);
+        card_stats_show(c); // statistics given while the card showed its back appear now
     }
 }
 
@@ -502,10 +511,9 @@ void gamestuff_card_set_stats(c_gamestuff_card& c, uint8_t glyph1, uint8_t glyph
     c.glyphs[0] = glyph1, c.glyphs[1] = glyph2, c.glyphs[2] = glyph3, c.glyphs[3] = glyph4;
     c.badge = badge;
     card_glyph_sources(c);
+    c.stats_set = true;
     layer_show(c, GAMESTUFF_LAYER_FRAME, true);
-    for (int32_t i = 0; i < 4; i++)
-        layer_show(c, GAMESTUFF_LAYER_GLYPH + i, true);
-    layer_show(c, GAMESTUFF_LAYER_BADGE, true);
+    card_stats_show(c);
 }
 
 void gamestuff_card_set_arrows(c_gamestuff_card& c, const bool arrows[8]) {

@@ -86,6 +86,7 @@ struct c_gamestuff_card {
     // Beside the record the game names: what the animations and the input area need.
     bool enabled = true;
     bool dimmed = false;
+    bool stats_set = false; // statistics given since the last definition 0
     uint8_t animation = GAMESTUFF_ANIM_NONE;
     uint8_t phase = 0; // 1 or 2 while a flip or push runs
     uint8_t push_direction = 0;

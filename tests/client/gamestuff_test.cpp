@@ -233,6 +233,18 @@ TEST_F(GameStuffTest, DefinitionZeroShowsTheBackWithoutGlyphsBadgeOrArrows) {
         EXPECT_FALSE(shown(c, i)) << "layer " << i;
     for (bool a : c.arrows)
         EXPECT_FALSE(a);
+    // Statistics given to the back wait for a definition; a definition 0 in between forgets them.
+    gamestuff_card_set_stats(c, 1, 2, 3, 4, 1);
+    EXPECT_TRUE(shown(c, 0));
+    for (int i = 2; i < 6; i++)
+        EXPECT_FALSE(shown(c, i)) << "layer " << i;
+    gamestuff_card_set_definition(c, 30);
+    for (int i = 2; i < 6; i++)
+        EXPECT_TRUE(shown(c, i)) << "layer " << i;
+    EXPECT_TRUE(shown(c, 14));
+    gamestuff_card_set_definition(c, 0);
+    gamestuff_card_set_definition(c, 30);
+    EXPECT_FALSE(shown(c, 2));
 }
 
 TEST_F(GameStuffTest, DefinitionAfterStatisticsKeepsThemOnTheNewSheet) {
