@@ -46,8 +46,13 @@ struct s_gamestuff_scene {
     c_gamestuff_card cards[8];
     c_gamestuff_boardcell cells[4];
     c_gamestuff_item items[2];
+    int queued_cards[8] = {}, queued_cells[4] = {}; // sprites each object queued in the last draw
 };
 s_gamestuff_scene* s_scene = nullptr;
+
+int32_t queued() {
+    return graphic_renderer2D_get_pushsprcount(s_graphics.renderer);
+}
 
 void scene_proc(uint8_t message) {
     s_gamestuff_scene& s = *s_scene;
@@ -87,10 +92,16 @@ void scene_proc(uint8_t message) {
         break;
     case SCENE_DRAW:
         graphic_renderer2D_render_begin(s_graphics.renderer);
-        for (c_gamestuff_boardcell& b : s.cells)
-            gamestuff_boardcell_draw(b);
-        for (c_gamestuff_card& c : s.cards)
-            gamestuff_card_draw(c);
+        for (int i = 0; i < 4; i++) {
+            const int32_t before = queued();
+            gamestuff_boardcell_draw(s.cells[i]);
+            s.queued_cells[i] = queued() - before;
+        }
+        for (int i = 0; i < 8; i++) {
+            const int32_t before = queued();
+            gamestuff_card_draw(s.cards[i]);
+            s.queued_cards[i] = queued() - before;
+        }
         for (c_gamestuff_item& i : s.items)
             gamestuff_item_draw(i);
         graphic_renderer2D_render_end(s_graphics.renderer);
@@ -266,6 +277,33 @@ TEST_F(GameStuffTest, DefinitionAfterStatisticsKeepsThemOnTheNewSheet) {
     gamestuff_card_set_arrows(c, some);
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(shown(c, 6 + i), some[i]) << "arrow " << i;
+}
+
+TEST_F(GameStuffTest, ADrawQueuesTheShownLayersOnly) {
+    s_gamestuff_scene& s = *s_scene;
+    gamestuff_card_set_visible(s.cards[0], true); // the back: picture, overlay and two strips
+    full_card(s.cards[1]);                        // every layer
+    gamestuff_card_set_definition(s.cards[2], 9);
+    gamestuff_card_set_stats(s.cards[2], 1, 2, 3, 4, 0); // no arrows
+    gamestuff_card_set_visible(s.cards[2], true);
+    for (c_gamestuff_boardcell& b : s.cells)
+        gamestuff_boardcell_set_visible(b, true);
+    gamestuff_boardcell_set_type(s.cells[1], GAMESTUFF_BOARDCELLTYPE_BLOC);
+    gamestuff_boardcell_set_card(s.cells[2], 9, 1, 1, 2, 3, 4, 0, ALL_ARROWS);
+    gamestuff_boardcell_set_highlight(s.cells[3], true);
+    gamestuff_boardcell_show_number(s.cells[3], 127, 0);
+    harness_step(1);
+    const int cards[8] = {4, 18, 10, 0, 0, 0, 0, 0};
+    const int cells[4] = {1, 2, 1 + 18, 1 + 1 + 3};
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(s.queued_cards[i], cards[i]) << "card " << i;
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(s.queued_cells[i], cells[i]) << "cell " << i;
+    gamestuff_boardcell_set_visible(s.cells[2], false);
+    gamestuff_boardcell_show_number(s.cells[3], 7, 0);
+    harness_step(1);
+    EXPECT_EQ(s.queued_cells[2], 0);
+    EXPECT_EQ(s.queued_cells[3], 1 + 1 + 1);
 }
 
 TEST_F(GameStuffTest, DimmingTintsTheOverlay) {
