@@ -138,7 +138,6 @@ void tabs_create(int32_t group, int32_t key, uint8_t layer, dialogs_proc proc, i
     s_tabs.selected = -1;
     s_tabs.first = 0;
     s_tabs.shown = false, s_tabs.enabled = true, s_tabs.redraw = true;
-    s_tabs.fading = 0;
 
     int32_t skin = userinterface_skin();
     userinterface_set_owner(group, key, layer);

@@ -54,7 +54,6 @@ struct s_tabs_state {
     int32_t selected = -1;   // index into the tabs
     int32_t first = 0;       // first tab shown, counted among the tabs not hidden
     bool redraw = false, shown = false, enabled = true;
-    int32_t fading = 0; // elements whose fade-in still runs
     s_userinterface_screen screen;
     c_userinterface_imagebutton left, right;
     c_userinterface_image more;
@@ -63,7 +62,7 @@ struct s_tabs_state {
 
 // Builds the bar in the owner's control group and animation key with the five channel tabs:
 // "Général" selected, "Admin" hidden unless the current character has an access level above 0,
-// "Alliance" and "Animation" hidden.
+// "Alliance" and "Animation" hidden. Creation reports nothing: the owner starts on "Général".
 void tabs_create(int32_t group, int32_t key, uint8_t layer, dialogs_proc proc, intptr_t user);
 void tabs_free();
 void tabs_show(bool shown);
