@@ -97,7 +97,7 @@ enum TableChatError : uint32_t { TABLE_CHAT_UNKNOWN = 0, TABLE_CHAT_NOT_HERE = 1
 
 struct TablesLimits {
     uint32_t max_tables = 64;
-    uint32_t chat_max = 200; // bytes of one chat line
+    uint32_t chat_max = 128; // bytes of one chat line: the chat box takes as many
     // Budgets per connection: a burst, then one more every refill_ms.
     uint32_t request_burst = 10;
     int64_t request_refill_ms = 500;

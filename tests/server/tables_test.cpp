@@ -604,7 +604,7 @@ TEST(ServerTables, ChatReachesTheTableAndWhispersTheirTarget) {
     EXPECT_TRUE(d.drain().empty());
     // Past the length or with control bytes: not delivered. Both lines spend Chloe's chat budget of 4,
     // so two of the next four pass, and more once time has passed.
-    c.say(PACKET_TABLE_SAY, std::string(201, 'x'));
+    c.say(PACKET_TABLE_SAY, std::string(129, 'x'));
     c.say(PACKET_TABLE_SAY, "\x02rouge");
     EXPECT_TRUE(a.drain().empty());
     for (int i = 0; i < 4; ++i)
