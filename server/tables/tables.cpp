@@ -162,6 +162,8 @@ void TablesArea::announce_record(Transport& t, const GameTable& table) {
 
 void TablesArea::announce(Transport& t, const GameTable& table, uint64_t skip_settings) {
     announce_record(t, table);
+    // During the match the room is not shown; match_over() sends the settings again.
+    if (table.playing) return;
     // The record clears the seated clients' own leader mark: the settings put it back.
     for (const TableSeat& seat : table.seats)
         if (seat.kind == SeatKind::Player && seat.connection != skip_settings)
@@ -569,8 +571,7 @@ void TablesArea::on_start(Transport& t, Session& s, const PacketReader&) {
         if (table->seats[j].kind == SeatKind::Player)
             if (Session* o = t.find(table->seats[j].connection))
                 t.send(*o, PacketWriter(PACKET_MATCH_START).u8(6, 0).u32(7, uint32_t(j + 1)).finish());
-    // The players go on to the card selection: the room's settings are not sent again.
-    announce_record(t, *table);
+    announce(t, *table);
 }
 
 void TablesArea::match_over(Transport& t, uint16_t number) {

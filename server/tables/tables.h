@@ -30,8 +30,9 @@
 //   0x7001 (the notice that redraws the tile from it); then 0x7030 to every seated player again (a
 //   record received clears the client's own leader mark, which the settings packet restores); then
 //   the seat notices: 0x7021 to the player whose request it was, 0x7022 to the others, 0x7023 when
-//   several seats change at once (team mode, a new leader). A player who sits down gets 0x7000 (0 and
-//   the number) after the record, then 0x7030 and 0x7023.
+//   several seats change at once (team mode, a new leader); while a match runs, the settings wait
+//   for its end. A player who sits down gets 0x7000 (0 and the number) after the record, then
+//   0x7030 and 0x7023.
 // - Refusals of the leader's requests: the sender is put back in step (0x7030 for a settings change;
 //   0x7021 for the leader's seat request so that its progress dialog closes, 0x7024 for anyone else's)
 //   and nothing changes. A start by anyone but the leader is answered 7.

@@ -408,6 +408,15 @@ TEST(ServerTables, SeatsOpenCloseAndTakeAComputer) {
     EXPECT_EQ(read(*start).u32(7), 1u);
     EXPECT_TRUE(s.tables().table(0)->playing);
     EXPECT_EQ(record(s, 0)[343], 1);
+    // While it plays the room's requests are ignored (the start's record alone comes); once over, the table
+    // waits again and the leader's room is put back in step.
+    a.send(PacketWriter(PACKET_SEAT_OPEN_CLOSE).u16(6, 0).u8(8, 0).u8(9, 1).finish());
+    EXPECT_EQ(a.drain_ids(), (Ids{PACKET_TABLE_LIST_ENTRY, PACKET_TABLE_CHANGED}));
+    s.tables().match_over(s.server->transport(), 0);
+    EXPECT_EQ(a.drain_ids(), (Ids{PACKET_TABLE_LIST_ENTRY, PACKET_TABLE_CHANGED, PACKET_TABLE_SETTINGS,
+                                  PACKET_SEATS_REFRESH}));
+    EXPECT_FALSE(s.tables().table(0)->playing);
+    EXPECT_EQ(seat_of(record(s, 0), 0, 1).id, TABLE_SEAT_OPEN_ID);
 }
 
 TEST(ServerTables, NonLeaderRequestsChangeNothing) {
