@@ -62,9 +62,11 @@ ThrottlePolicy login_policy(const ServerConfig& config) {
 } // namespace
 
 Server::Server(ServerConfig config, Store* areas_store)
-    : config_(std::move(config)),
-      login_(areas_store ? *areas_store : store_, config_.scramble_key, login_policy(config_), config_.login_threads) {
+    : config_(std::move(config)), login_(areas_store ? *areas_store : store_, config_.scramble_key,
+                                         login_policy(config_), config_.login_threads),
+      tables_(areas_store ? *areas_store : store_) {
     login_.install(transport_, packets_);
+    tables_.install(transport_, packets_);
 }
 
 bool Server::start(std::string& error) {

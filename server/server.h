@@ -23,6 +23,7 @@
 #include "net/packet_table.h"
 #include "net/transport.h"
 #include "store/sqlite_store.h"
+#include "tables/tables.h"
 #include "web/web.h"
 
 namespace vlm {
@@ -58,6 +59,7 @@ class Server {
     // The server's own SQLite store (opened by start()).
     Store& store() { return store_; }
     LoginArea& login() { return login_; }
+    TablesArea& tables() { return tables_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -67,6 +69,7 @@ class Server {
     Transport transport_;
     PacketTable packets_;
     LoginArea login_;
+    TablesArea tables_;
 };
 
 } // namespace vlm
