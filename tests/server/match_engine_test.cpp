@@ -84,6 +84,7 @@ TEST(MatchEngine, PositionsGiveTheirCapturesBattlesAndCombos) {
         std::string events; // P placed, T prompt, B battle, C capture, K combo, S stats, O scores, N turn
         std::vector<uint8_t> first_cells;                // cells of the first capture, combo or prompt event
         std::vector<std::pair<uint8_t, uint8_t>> owners; // cell, owner after the move
+        std::array<uint8_t, 2> score;                    // seats 0 and 1 after the move
     };
     const Card none = make_card(11, 0, 0, 0);
     const std::vector<Case> cases = {
@@ -93,72 +94,82 @@ TEST(MatchEngine, PositionsGiveTheirCapturesBattlesAndCombos) {
          5,
          "PCON",
          {6},
-         {{6, 0}}},
-        {"no arrow, no capture", {{6, 1, none}}, make_card(1, 0, 0, L), 5, "PN", {}, {{6, 1}}},
-        {"own cards stay", {{6, 0, none}}, make_card(1, 0, 0, R), 5, "PN", {}, {{6, 0}}},
+         {{6, 0}},
+         {6, 5}},
+        {"no arrow, no capture", {{6, 1, none}}, make_card(1, 0, 0, L), 5, "PN", {}, {{6, 1}}, {5, 6}},
+        {"own cards stay", {{6, 0, none}}, make_card(1, 0, 0, R), 5, "PN", {}, {{6, 0}}, {6, 5}},
         {"diagonals capture in direction order",
          {{0, 1, none}, {10, 1, none}, {2, 1, none}},
          make_card(1, 0, 0, TL | BR | TR),
          5,
          "PCON",
          {2, 10, 0},
-         {{0, 0}, {2, 0}, {10, 0}}},
+         {{0, 0}, {2, 0}, {10, 0}},
+         {8, 5}},
         {"arrows off the board take nothing",
          {{5, 1, none}},
          make_card(1, 0, 0, T | L | TL),
          0,
          "PN",
          {},
-         {{5, 1}}},
+         {{5, 1}},
+         {5, 6}},
         {"facing arrows fight; the stronger attacker wins and hardens",
          {{6, 1, make_card(12, 0, 0, L)}},
          make_card(1, 14, 0, R),
          5,
          "PBSON",
          {},
-         {{5, 0}, {6, 0}}},
+         {{5, 0}, {6, 0}},
+         {6, 5}},
         {"a weak attacker loses itself to the defender, who hardens",
          {{6, 1, make_card(12, 0, 14, L)}},
          make_card(1, 0, 0, R),
          5,
          "PBSON",
          {},
-         {{5, 1}, {6, 1}}},
+         {{5, 1}, {6, 1}},
+         {4, 7}},
         {"a lost battle takes nothing plainly",
          {{6, 1, make_card(12, 0, 15, L)}, {9, 1, none}},
          make_card(1, 0, 0, R | B),
          5,
          "PBON",
          {},
-         {{5, 1}, {9, 1}}},
+         {{5, 1}, {9, 1}},
+         {4, 8}},
         {"a beaten card chains combos along its arrows",
          {{6, 1, make_card(12, 0, 0, L | B)}, {10, 1, make_card(13, 0, 0, B)}, {14, 1, none}},
          make_card(1, 15, 0, R),
          5,
          "PBKKON",
          {10},
-         {{6, 0}, {10, 0}, {14, 0}}},
+         {{6, 0}, {10, 0}, {14, 0}},
+         {8, 5}},
         {"the beaten attacker combos for the defender",
          {{6, 1, make_card(12, 0, 15, L)}, {4, 0, none}},
          make_card(1, 0, 0, R | L),
          5,
          "PBKON",
          {4},
-         {{5, 1}, {4, 1}}},
+         {{5, 1}, {4, 1}},
+         {4, 8}},
         {"magical attack meets magical defence",
          {{6, 1, make_card(12, 0, 0, L, GLYPH_PHYSICAL, 15)}},
          make_card(1, 0, 0, R, GLYPH_MAGICAL),
          5,
          "PBON",
          {},
-         {{5, 1}}},
+         {{5, 1}},
+         {4, 7}},
         {"two facing arrows open a target prompt",
          {{6, 1, make_card(12, 0, 0, L)}, {9, 1, make_card(13, 0, 0, T)}},
          make_card(1, 15, 0, R | B),
          5,
          "PT",
          {6, 9},
-         {{6, 1}, {9, 1}}},
+         {{6, 1}, {9, 1}},
+         {5, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,8 +192,10 @@ TEST(MatchEngine, PositionsGiveTheirCapturesBattlesAndCombos) {
         for (auto [cell, owner] : c.owners)
             EXPECT_EQ(r.state.cells[cell].owner, owner) << int(cell);
         // The scores event, when there is one, is what the state counts.
+        std::array<uint8_t, 4> expected_scores{c.score[0], c.score[1], 0xFF, 0xFF};
+        EXPECT_EQ(scores(r.state), expected_scores);
         if (const Event* o = first_of(r.events, EventKind::Scores)) {
-            EXPECT_EQ(o->values, scores(r.state));
+            EXPECT_EQ(o->values, expected_scores);
         }
     }
 }
