@@ -327,6 +327,17 @@ MoveResult start_match(const MatchSetup& setup) {
     }
     s.turn_index = 0;
     MoveResult m;
+    // The client's score panel starts at 10 per seat on a kind 2 board and 5 otherwise: when the real
+    // scores differ (teams on another kind, no teams on kind 2), they follow the set-up at once.
+    std::array<uint8_t, 4> shown{0xFF, 0xFF, 0xFF, 0xFF};
+    for (uint8_t i : playing)
+        shown[i] = s.kind == 2 ? 10 : 5;
+    if (scores(s) != shown) {
+        Event e;
+        e.kind = EventKind::Scores;
+        e.values = scores(s);
+        m.events.push_back(e);
+    }
     m.state = std::move(s);
     return m;
 }

@@ -161,7 +161,8 @@ struct MoveResult {
 
 // [SECTION] moves
 // Sets up the board (blocked cells and starting seat drawn from the seed). The set-up itself announces
-// the first turn: no Turn event is returned.
+// the first turn: no Turn event is returned. A Scores event follows when the scores differ from the
+// ones the client shows after the set-up (5 per seat, 10 on a kind 2 board).
 MoveResult start_match(const MatchSetup& setup);
 // Seat places the card with instance id `uid` from its hand on `cell`.
 MoveResult place_card(const MatchState& state, uint8_t seat, uint32_t uid, uint8_t cell);

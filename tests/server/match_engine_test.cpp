@@ -252,6 +252,18 @@ TEST(MatchEngine, TeamMatesCardsAreNeverCapturedAndScoresCountTheTeam) {
     MoveResult r = start_match(setup);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(scores(r.state), (std::array<uint8_t, 4>{10, 10, 10, 10}));
+    EXPECT_TRUE(r.events.empty()); // what the client shows after a kind 2 set-up
+    // Teams on a kind 1 board, and a kind 2 board without teams, correct the client's first scores.
+    setup.kind = 1;
+    EXPECT_EQ(kinds(start_match(setup).events), "O");
+    EXPECT_EQ(start_match(setup).events[0].values, (std::array<uint8_t, 4>{10, 10, 10, 10}));
+    MatchSetup free_for_all;
+    free_for_all.kind = 2;
+    free_for_all.seats = {seat_setup(0, 0, 1), seat_setup(2, 0, 11)};
+    EXPECT_EQ(start_match(free_for_all).events[0].values, (std::array<uint8_t, 4>{5, 0xFF, 5, 0xFF}));
+    EXPECT_TRUE(
+        start_match(MatchSetup{0, {seat_setup(0, 0, 1), seat_setup(1, 0, 11)}, 0, 0, 0}).events.empty());
+    setup.kind = 2;
     // Teams alternate in the turn order.
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NE(r.state.seats[r.state.turn_order[i]].team,
