@@ -9,10 +9,10 @@
 //   store/   the player data behind one interface (Store), SQLite with its migrations
 //   login/, chat/, tables/, match/, shop/: the game areas; each fills its slots of the packet table
 //            and its part of the session.
-// The match engine, when it comes (match/), is pure: no sockets, no SQL, no clock of its own, and
-// deterministic under a seed. It takes the match state and one move and returns the new state and the
-// events to send; the match area turns those into packets and store calls. Tests drive the engine
-// with tables of moves and expected events, without a server.
+// The match engine (match/, its rules in match/RULES.md) is pure: no sockets, no SQL, no clock of its
+// own, and deterministic under a seed. It takes the match state and one move and returns the new state and
+// the events to send; the match area turns those into packets and store calls. Tests drive the engine with
+// tables of moves and expected events, without a server.
 #pragma once
 
 #include <atomic>
