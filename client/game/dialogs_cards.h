@@ -44,7 +44,8 @@ void dialogs_cardsgrid_create(c_dialogs_cardsgrid& g, int32_t group, int32_t key
                               int32_t y, dialogs_cardsgrid_proc proc, intptr_t user, uint8_t layout,
                               bool right_clicks);
 void dialogs_cardsgrid_free(c_dialogs_cardsgrid& g);
-// A modal grid holds the modal input layer of its group while shown.
+// A modal grid holds the modal input layer (level 2) of its group while shown, so that only controls
+// on layer 2 or below take input: create it on such a layer to keep its cells live.
 void dialogs_cardsgrid_show(c_dialogs_cardsgrid& g, bool shown, bool modal = false);
 void dialogs_cardsgrid_draw(c_dialogs_cardsgrid& g);
 // Recounts every type from pinfos_cards and redraws the cells and the totals.

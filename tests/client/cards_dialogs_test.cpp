@@ -291,6 +291,19 @@ TEST_F(CardsDialogsTest, CellsReportToTheOwnerRightClicksOnlyWhenAskedFor) {
         EXPECT_EQ(s_events, expected);
         dialogs_cardsgrid_show(*k.g, false);
     }
+    // A modal grid holds its group's modal layer while shown, and gives it back when hidden.
+    const auto alive_at = [](uint8_t level) {
+        int n = 0;
+        for (const s_layer_entry& e : controls_layers())
+            n += e.alive && e.layer == level;
+        return n;
+    };
+    const int before = alive_at(2);
+    dialogs_cardsgrid_show(s.grid, true, true);
+    dialogs_cardsgrid_show(s.grid, true, true); // once only
+    EXPECT_EQ(alive_at(2), before + 1);
+    dialogs_cardsgrid_show(s.grid, false);
+    EXPECT_EQ(alive_at(2), before);
     // A hidden grid reports nothing.
     s_events.clear();
     const s_point five = cell_centre(5);
