@@ -460,6 +460,9 @@ void userinterface_cardsgrid_create(c_userinterface_cardsgrid& e, int32_t x, int
 // The cell's picture: a 28x28 piece of the skin.
 void userinterface_cardsgrid_set_cell(c_userinterface_cardsgrid& e, int32_t cell, int32_t u, int32_t v);
 void userinterface_cardsgrid_add_copy(c_userinterface_cardsgrid& e, int32_t cell, int32_t value);
+// Takes the n-th copy (from 0) out of a cell, keeping the others in order; returns its value, or -1
+// when the cell has no n-th copy.
+int32_t userinterface_cardsgrid_remove_copy(c_userinterface_cardsgrid& e, int32_t cell, int32_t n);
 void userinterface_cardsgrid_clear(c_userinterface_cardsgrid& e);
 
 // ---- Screens ---------------------------------------------------------------------------------

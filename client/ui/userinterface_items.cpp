@@ -251,6 +251,17 @@ void userinterface_cardsgrid_add_copy(c_userinterface_cardsgrid& e, int32_t cell
     e.total_copies++;
     grid_set_digits(e, c);
 }
+int32_t userinterface_cardsgrid_remove_copy(c_userinterface_cardsgrid& e, int32_t cell, int32_t n) {
+    if (cell < 1 || cell > 100) return -1;
+    s_userinterface_gridcell& c = e.cells[size_t(cell - 1)];
+    if (n < 0 || size_t(n) >= c.copies.size()) return -1;
+    const int32_t value = c.copies[size_t(n)];
+    c.copies.erase(c.copies.begin() + n);
+    if (--c.count == 0) e.types_owned--;
+    e.total_copies--;
+    grid_set_digits(e, c);
+    return value;
+}
 void userinterface_cardsgrid_clear(c_userinterface_cardsgrid& e) {
     for (int32_t k = 0; k < 100; k++) {
         s_userinterface_gridcell& c = e.cells[size_t(k)];
