@@ -18,6 +18,7 @@
 #include <atomic>
 #include <string>
 
+#include "chat/chat.h"
 #include "config.h"
 #include "login/login.h"
 #include "net/packet_table.h"
@@ -58,6 +59,7 @@ class Server {
     // The server's own SQLite store (opened by start()).
     Store& store() { return store_; }
     LoginArea& login() { return login_; }
+    ChatArea& chat() { return chat_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -67,6 +69,7 @@ class Server {
     Transport transport_;
     PacketTable packets_;
     LoginArea login_;
+    ChatArea chat_;
 };
 
 } // namespace vlm
