@@ -22,8 +22,9 @@
 //   0xC0-0xFF: what came before is written and the transport stepped, so what follows arrives apart.
 //   Integers are little-endian; a record cut short by the end of the input is taken as raw bytes.
 // Seeds (seeds/): one packet of every id the table has a slot for (id_XXXX_NAME, checked by the
-// server_fuzz_seeds test; the ids of handlers behind the login start with 0xBD 0xBE 0x01), plus streams
-// cut in pieces, keepalives and broken framing.
+// server_fuzz_seeds test; the ids of handlers behind the login start with 0xBD 0xBE 0x01), the chat's
+// requests after the player's data was asked for (chat_XXXX_NAME), plus streams cut in pieces,
+// keepalives and broken framing.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,6 +103,19 @@ class FuzzStore final : public vlm::Store {
         return inner->set_host_ban(address, banned);
     }
     bool host_banned(const std::string& address) override { return inner->host_banned(address); }
+    std::optional<vlm::AccountInfo> find_account_by_id(int64_t id) override {
+        return inner->find_account_by_id(id);
+    }
+    vlm::StoreResult set_access_level(const std::string& name, uint8_t level) override {
+        return inner->set_access_level(name, level);
+    }
+    std::optional<vlm::CreationTimes> creation_times(const std::string& name) override {
+        return inner->creation_times(name);
+    }
+    bool add_cards(int64_t character, const std::vector<vlm::CardCopy>& cards) override {
+        return inner->add_cards(character, cards);
+    }
+    std::vector<vlm::ShopEntry> catalogue() override { return inner->catalogue(); }
 };
 
 struct s_fuzz_server {
