@@ -419,12 +419,21 @@ void ChatArea::on_creation_info(Transport& t, Session& s, const PacketReader& p)
     moderator_log(t, 3, s, c->name);
 }
 
+uint8_t ChatArea::ban_level(const CharacterInfo& c, bool account) {
+    // An account ban shuts out every character of the account: the highest of them counts.
+    uint8_t level = c.access_level;
+    if (account)
+        for (const CharacterInfo& other : store_.characters(c.account_id))
+            level = std::max(level, other.access_level);
+    return level;
+}
+
 void ChatArea::on_ban(Transport& t, Session& s, const PacketReader& p) {
     if (!allowed(t, s, CHAT_LEVEL_BAN)) return;
     std::optional<CharacterInfo> c = store_.find_character(p.text(6, 32));
     if (!c) return refuse(t, s, CHAT_BAN_NO_PLAYER);
-    if (c->access_level >= s.account.access_level) return refuse(t, s, CHAT_NO_RIGHT_ON_PLAYER);
     bool account = p.u8(38) != 0;
+    if (ban_level(*c, account) >= s.account.access_level) return refuse(t, s, CHAT_NO_RIGHT_ON_PLAYER);
     std::string reason = clean(trailing(p, 39), CHAT_REASON_MAX);
     StoreResult r = StoreResult::Failed;
     if (account) {
@@ -450,8 +459,8 @@ void ChatArea::on_unban(Transport& t, Session& s, const PacketReader& p) {
     if (!allowed(t, s, CHAT_LEVEL_BAN)) return;
     std::optional<CharacterInfo> c = store_.find_character(p.text(6, 32));
     if (!c) return refuse(t, s, CHAT_UNBAN_NO_PLAYER);
-    if (c->access_level >= s.account.access_level) return refuse(t, s, CHAT_NO_RIGHT_ON_PLAYER);
     bool account = p.u8(38) != 0;
+    if (ban_level(*c, account) >= s.account.access_level) return refuse(t, s, CHAT_NO_RIGHT_ON_PLAYER);
     StoreResult r = StoreResult::Failed;
     if (account) {
         std::optional<AccountInfo> a = store_.find_account_by_id(c->account_id);

@@ -23,7 +23,8 @@
 //   message there is refused with code 1.
 // - Levels per command: KICK and ANNOUNCE 1, CREATEINFOS, BAN+, BAN- and DECK 2. The level is read
 //   from the store at each command, so a level changed by the admin command counts at once there.
-//   A command on a player of the same or a higher level is refused with code 2.
+//   A command on a player of the same or a higher level is refused with code 2; for an account ban,
+//   the highest level among the account's characters counts.
 // - DECK: allowed when the player has at most 4 cards; he gets the ten cards a new character starts
 //   with (cards 1 to 10, starter_kit()), his collection is sent again, then PACKET_NEW_DECK.
 // - Flood: every request of this area after the data takes a token from a bucket of CHAT_FLOOD_BURST
@@ -143,6 +144,8 @@ class ChatArea {
     // The moderator's level from the store (kept in the session) is at least `level`; else code 1.
     bool allowed(Transport& t, Session& s, uint8_t level);
     Session* find_player(Transport& t, const std::string& name);
+    // The level a ban of `c` (or of its account) is measured against.
+    uint8_t ban_level(const CharacterInfo& c, bool account);
     std::vector<uint8_t> players_packet(Transport& t);
     // Sends `packet` to every present player but `except` (0: none), or, when `min_level` is given,
     // to those of that access level and above.

@@ -619,6 +619,10 @@ TEST(ServerChat, BansAreRecordedInTheStore) {
     ChatServer s;
     s.add_player("Bob", 0);
     s.add_player("Garde", 2);
+    s.add_player("Eve", 0);
+    ASSERT_EQ(s.store().create_character(s.store().find_account("Eve-acc")->id, "Chef", starter_kit()),
+              StoreResult::Done);
+    ASSERT_EQ(s.store().set_access_level("Chef", 3), StoreResult::Done);
     Player g(s);
     ASSERT_TRUE(g.join("Garde-acc", "secret"));
     struct Case {
@@ -638,6 +642,9 @@ TEST(ServerChat, BansAreRecordedInTheStore) {
         {ban(PACKET_BAN_REMOVE, "BOB", false), PACKET_BAN_REMOVE, 0, false, false},
         {ban(PACKET_BAN_REMOVE, "Bob", false), 0, CHAT_CHARACTER_NOT_BANNED, false, false},
         {ban(PACKET_BAN_REMOVE, "Nobody", false), 0, CHAT_UNBAN_NO_PLAYER, false, false},
+        // Eve's account also holds Chef, of a higher level than the moderator's: Eve alone may go.
+        {ban(PACKET_BAN_ADD, "Eve", true, "x"), 0, CHAT_NO_RIGHT_ON_PLAYER, false, false},
+        {ban(PACKET_BAN_ADD, "Eve", false, "x"), PACKET_BAN_ADD, 0, false, false},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& k = cases[i];
