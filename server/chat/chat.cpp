@@ -384,8 +384,10 @@ void ChatArea::on_kick(Transport& t, Session& s, const PacketReader& p) {
     Session* target = find_player(t, p.text(7, 32));
     if (!target) return refuse(t, s, CHAT_NOT_CONNECTED);
     if (target->account.access_level >= s.account.access_level) return refuse(t, s, CHAT_NO_RIGHT_ON_PLAYER);
-    bool with_reason = p.u8(6) != 0;
-    std::string reason = with_reason ? clean(trailing(p, 39), CHAT_REASON_MAX) : "";
+    // The reason form with an empty reason (a kick typed in a private conversation) is a kick
+    // without a reason: the others would read an empty one.
+    std::string reason = p.u8(6) ? clean(trailing(p, 39), CHAT_REASON_MAX) : "";
+    bool with_reason = !blank(reason);
     std::string name = target->account.character_name;
     log_info("chat", who(s) + " ejects " + who(*target));
     eject(t, *target, s.account.character_name, with_reason, reason);

@@ -594,6 +594,14 @@ TEST(ServerChat, ModeratorKicksAndAnnounces) {
     m.send(kick("Nobody", ""));
     EXPECT_EQ(m.refusal(), CHAT_NOT_CONNECTED);
 
+    // The reason form with an empty reason: told as a kick without a reason.
+    m.send(PacketWriter(PACKET_KICK).u8(6, 1).size(39).text(7, "Aldric").text(39, "").finish());
+    std::optional<Bytes> plain = a.next_of(PACKET_SELF_EJECTED);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(read(*plain).u8(6), 0);
+    EXPECT_EQ(read(*plain).length(), 39u);
+    EXPECT_TRUE(a.ends());
+
     m.send(kick("BOB", "spam"));
     std::optional<Bytes> self = b.next_of(PACKET_SELF_EJECTED);
     ASSERT_TRUE(self);
@@ -601,17 +609,25 @@ TEST(ServerChat, ModeratorKicksAndAnnounces) {
     EXPECT_EQ(read(*self).text(7, 32), "Modo");
     EXPECT_EQ(read(*self).text(39, 100), "spam");
     EXPECT_TRUE(b.ends());
-    std::optional<Bytes> told = a.next_of(PACKET_PLAYER_EJECTED);
+    // The others: g saw both ejections, the second with its reason, and no plain departure.
+    std::optional<Bytes> told = g.next_of(PACKET_PLAYER_EJECTED);
     ASSERT_TRUE(told);
+    EXPECT_EQ(read(*told).u8(6), 0);
+    EXPECT_EQ(read(*told).text(7, 32), "Aldric");
+    told = g.next_of(PACKET_PLAYER_EJECTED);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(read(*told).u8(6), 1);
     EXPECT_EQ(read(*told).text(7, 32), "Bob");
     EXPECT_EQ(read(*told).text(39, 32), "Modo");
     EXPECT_EQ(read(*told).text(71, 100), "spam");
-    std::optional<Bytes> log = g.next_of(PACKET_MODERATOR_LOG);
+    std::optional<Bytes> log = m.next_of(PACKET_MODERATOR_LOG);
     ASSERT_TRUE(log);
     EXPECT_EQ(read(*log).u32(6), 1u);
+    EXPECT_EQ(read(*log).text(42, 32), "Aldric");
+    log = m.next_of(PACKET_MODERATOR_LOG);
+    ASSERT_TRUE(log);
     EXPECT_EQ(read(*log).text(42, 32), "Bob");
-    // Ejected, not also gone: no second departure.
-    std::vector<uint16_t> after = a.others();
+    std::vector<uint16_t> after = g.others();
     EXPECT_EQ(std::count(after.begin(), after.end(), PACKET_PLAYER_LEFT), 0);
 }
 
