@@ -109,10 +109,12 @@ void ChatArea::install(Transport& transport, PacketTable& table) {
         {PACKET_BAN_REMOVE, &ChatArea::on_unban},
         {PACKET_NEW_DECK, &ChatArea::on_deck},
     };
-    for (const auto& [id, handler] : handlers)
-        table.set(id, [this, handler](Transport& t, Session& s, const PacketReader& p) {
+    for (const auto& entry : handlers) {
+        Handler handler = entry.second;
+        table.set(entry.first, [this, handler](Transport& t, Session& s, const PacketReader& p) {
             if (admit(t, s, p)) (this->*handler)(t, s, p);
         });
+    }
     transport.add_disconnect_handler([this](Transport& t, Session& s) { on_disconnect(t, s); });
 }
 
