@@ -294,7 +294,7 @@ void ChatArea::on_general(Transport& t, Session& s, const PacketReader& p) {
 }
 
 void ChatArea::on_moderators(Transport& t, Session& s, const PacketReader& p) {
-    if (s.account.access_level < CHAT_LEVEL_MODERATORS) return refuse(t, s, CHAT_NO_RIGHT);
+    if (!allowed(t, s, CHAT_LEVEL_MODERATORS)) return;
     std::string text = clean(trailing(p, 6), CHAT_TEXT_MAX);
     if (blank(text)) return;
     broadcast(t, name_and_text(p.id(), s.account.character_name, text), s.connection.id,

@@ -22,7 +22,9 @@
 // - Moderators' channel: read and written from access level 1 ("Animateur") up; a plain player's
 //   message there is refused with code 1.
 // - Levels per command: KICK and ANNOUNCE 1, CREATEINFOS, BAN+, BAN- and DECK 2. The level is read
-//   from the store at each command, so a level changed by the admin command counts at once there.
+//   from the store at each command and each message to the moderators' channel, so a level changed
+//   by the admin command counts at once there; the list and the moderators' channel readers see it
+//   from the player's next such request or next login.
 //   A command on a player of the same or a higher level is refused with code 2; for an account ban,
 //   the highest level among the account's characters counts.
 // - DECK: allowed when the player has at most 4 cards; he gets the ten cards a new character starts

@@ -741,6 +741,9 @@ TEST(ServerChat, AccessLevelChangedInTheStoreCountsAtTheNextCommand) {
     ASSERT_EQ(s.store().set_access_level("Bob", 1), StoreResult::Done);
     b.say(PACKET_ANNOUNCE, "deux");
     EXPECT_TRUE(b.next_of(PACKET_ANNOUNCE));
+    ASSERT_EQ(s.store().set_access_level("Bob", 0), StoreResult::Done);
+    b.say(PACKET_MODERATOR_SAY, "trois");
+    EXPECT_EQ(b.refusal(), CHAT_NO_RIGHT);
 }
 
 // [SECTION] flood
