@@ -72,6 +72,7 @@ const s_option options[] = {
     {"--max-clients", "game", "max_clients"},
     {"--max-per-address", "game", "max_per_address"},
     {"--login-timeout", "game", "login_timeout"},
+    {"--login-threads", "game", "login_threads"},
     {"--receive-memory", "game", "receive_memory"},
     {"--scramble-key", "game", "scramble_key"},
     {"--data", "data", "folder"},
@@ -125,6 +126,8 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
         ok = parse_number(value, 1, 100000, c.max_per_address);
     else if (s == "game" && k == "login_timeout")
         ok = parse_number(value, 1, 3600, c.login_timeout);
+    else if (s == "game" && k == "login_threads")
+        ok = parse_number(value, 0, 64, c.login_threads);
     else if (s == "game" && k == "receive_memory") // at least one largest packet (16 MiB)
         ok = parse_number(value, 16, 1024 * 1024, c.receive_memory);
     else if (s == "game" && k == "scramble_key")
@@ -260,6 +263,8 @@ Settings come from the built-in defaults, then the config file, then the command
   --login-timeout SECONDS
                          drop a connection not logged in after this long
                                                                      [game] login_timeout (30)
+  --login-threads N      threads checking passwords beside the game loop; 0 checks them on
+                         the loop, which then stalls for each login   [game] login_threads (2)
   --receive-memory MIB   memory that packets being received may hold past each client's
                          128 KiB, all clients together; a client whose packet would pass it
                          is dropped (at least 16)                    [game] receive_memory (256)

@@ -21,6 +21,7 @@ struct ServerConfig {
     uint32_t max_clients = 256;
     uint32_t max_per_address = 8;  // connections at once from one address
     uint32_t login_timeout = 30;   // seconds a connection may stay without logging in
+    uint32_t login_threads = 2;    // threads checking passwords beside the game loop (0: on the loop)
     uint32_t receive_memory = 256; // MiB that large packets being received may hold, all clients
     std::array<uint8_t, 10> scramble_key{};
     std::string data_dir = "data";

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "chat/player_data.h"
 #include "common/base/cp1252.h"
 #include "common/wire/infos.h"
 #include "log.h"
@@ -72,13 +71,15 @@ std::string welcome_text(const std::string& utf8) {
 } // namespace
 
 Server::Server(ServerConfig config, Store* areas_store)
-    : config_(std::move(config)),
-      login_(areas_store ? *areas_store : store_, config_.scramble_key, login_policy(config_)),
+    : config_(std::move(config)), login_(areas_store ? *areas_store : store_, config_.scramble_key,
+                                         login_policy(config_), config_.login_threads),
+      tables_(areas_store ? *areas_store : store_),
       chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)) {
     login_.install(transport_, packets_);
+    tables_.install(transport_, packets_);
     chat_.install(transport_, packets_);
-    // No tables area yet: players entering the game see no table.
-    chat_.set_table_list([] { return empty_table_list_packet(); });
+    // Players entering the game get the whole list of tables with their data.
+    chat_.set_table_list([this] { return tables_.list_packet(); });
 }
 
 bool Server::start(std::string& error) {

@@ -9,10 +9,10 @@
 //   store/   the player data behind one interface (Store), SQLite with its migrations
 //   login/, chat/, tables/, match/, shop/: the game areas; each fills its slots of the packet table
 //            and its part of the session.
-// The match engine, when it comes (match/), is pure: no sockets, no SQL, no clock of its own, and
-// deterministic under a seed. It takes the match state and one move and returns the new state and the
-// events to send; the match area turns those into packets and store calls. Tests drive the engine
-// with tables of moves and expected events, without a server.
+// The match engine (match/, its rules in match/RULES.md) is pure: no sockets, no SQL, no clock of its
+// own, and deterministic under a seed. It takes the match state and one move and returns the new state and
+// the events to send; the match area turns those into packets and store calls. Tests drive the engine with
+// tables of moves and expected events, without a server.
 #pragma once
 
 #include <atomic>
@@ -24,6 +24,7 @@
 #include "net/packet_table.h"
 #include "net/transport.h"
 #include "store/sqlite_store.h"
+#include "tables/tables.h"
 #include "web/web.h"
 
 namespace vlm {
@@ -59,6 +60,7 @@ class Server {
     // The server's own SQLite store (opened by start()).
     Store& store() { return store_; }
     LoginArea& login() { return login_; }
+    TablesArea& tables() { return tables_; }
     ChatArea& chat() { return chat_; }
     const ServerConfig& config() const { return config_; }
 
@@ -69,6 +71,7 @@ class Server {
     Transport transport_;
     PacketTable packets_;
     LoginArea login_;
+    TablesArea tables_;
     ChatArea chat_;
 };
 

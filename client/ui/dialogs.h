@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/resources/avatars.h"
+#include "client/ui/chatlog.h"
 #include "client/ui/userinterface.h"
 
 // Owner callback groups.
@@ -238,6 +239,7 @@ struct c_dialogs_chatbox {
     s_dialogs_header d;
     std::string name;      // log name; "ChatJeu" is never saved on free
     std::string character; // the player's character, written in saved logs
+    s_chatlog_file log;    // the automatic log, opened with the first line
     s_userinterface_screen screen;
     c_userinterface_chat pane;
     c_userinterface_scrollbar bar;
@@ -247,8 +249,11 @@ struct c_dialogs_chatbox {
 void dialogs_chatbox_create(c_dialogs_chatbox& c, int32_t group, int32_t key, uint8_t layer, int32_t x,
                             int32_t y, int32_t width, int32_t height, uint8_t lines, const std::string& name);
 void dialogs_chatbox_set_character(c_dialogs_chatbox& c, const std::string& character);
+// Adds a message stamped with the time. With automatic logs on (and a box other than "ChatJeu"), the
+// first line opens the box's log file and every line is written to it as it arrives.
 void dialogs_chatbox_add(c_dialogs_chatbox& c, const std::string& message, uint8_t colour_kind);
-// Writes the pane into Logs/<name>_<date>_<time>.txt beside the client; false when nothing was written.
+// Writes the whole pane into Logs/<name>_<date>_<time>.txt beside the client and tells the pane where;
+// false when nothing was written.
 bool dialogs_chatbox_save(c_dialogs_chatbox& c);
 // The text a saved log holds (header box, blank line, the lines), for a given date and time.
 std::string dialogs_chatbox_log_text(const c_dialogs_chatbox& c, const std::string& date,

@@ -212,6 +212,7 @@ void dialogs_chatbox_create(c_dialogs_chatbox& c, int32_t group, int32_t key, ui
     dialogs_header_init(c.d, group, key, layer, nullptr, 0);
     c.name = name;
     c.character.clear();
+    c.log = {};
     // The menu comes first and one layer below the pane: while it is open its layer entry shuts the
     // pane out, and where they overlap the menu's items take the click.
     uint8_t popup_layer = uint8_t(std::max(1, layer - 1));
@@ -246,29 +247,33 @@ void dialogs_chatbox_set_character(c_dialogs_chatbox& c, const std::string& char
     c.character = character;
 }
 
+namespace {
+
+bool chatbox_auto_logged(const c_dialogs_chatbox& c) {
+    return options_get(OPTIONS_AUTO_LOG) && c.name != "ChatJeu";
+}
+
+} // namespace
+
 void dialogs_chatbox_add(c_dialogs_chatbox& c, const std::string& message, uint8_t colour_kind) {
     // A pane scrolled to its newest line follows what arrives; the bar shows where the view stands.
+    size_t before = c.pane.lines.size();
     userinterface_chat_add(c.pane, message, colour_kind);
     int32_t count = int32_t(c.pane.lines.size()), shown = c.pane.view.shown;
     chatbox_bar_follows(c, count > shown ? double(c.pane.view.first) / double(count - shown) : 0.0);
+    // The log is written as the lines are shown, so that a crash cannot lose them.
+    if (!chatbox_auto_logged(c)) {
+        chatlog_close(c.log);
+        return;
+    }
+    if (c.log.fd < 0 && !c.log.failed) chatlog_open(c.log, c.name, c.character);
+    for (size_t i = before; i < c.pane.lines.size(); i++)
+        chatlog_append(c.log, c.pane.lines[i].text);
 }
 
 std::string dialogs_chatbox_log_text(const c_dialogs_chatbox& c, const std::string& date,
                                      const std::string& time) {
-    // Boxed header lines of 45 characters; a name too long for its line pushes the border out rather
-    // than being cut.
-    auto padded = [](std::string line) {
-        if (line.size() < 44) line.append(44 - line.size(), ' ');
-        return line + "*\r\n";
-    };
-    const std::string stars(45, '*');
-    std::string out = stars + "\r\n";
-    out += padded("* Velmora Online - Sauvegarde de chat");
-    out += "* ----------------------------------------- *\r\n";
-    out += padded("* Date       : " + date);
-    out += padded("* Heure      : " + time);
-    out += padded("* Personnage : " + c.character);
-    out += stars + "\r\n\r\n";
+    std::string out = chatlog_header(date, time, c.character);
     for (const s_userinterface_chatline& line : c.pane.lines)
         out += line.text + "\r\n";
     return out;
@@ -276,14 +281,13 @@ std::string dialogs_chatbox_log_text(const c_dialogs_chatbox& c, const std::stri
 
 bool dialogs_chatbox_save(c_dialogs_chatbox& c) {
     if (c.pane.lines.empty()) return false;
-    std::string folder = utils_app_dir() + "Logs";
-    if (!utils_dir_exists(folder)) utils_create_dir(folder);
-    std::string path =
-        folder + "/" + c.name + "_" + utils_date_text(true, '-') + "_" + utils_time_text('-') + ".txt";
-    std::string time = utils_time_text(':').substr(0, 5);
-    std::string text = dialogs_chatbox_log_text(c, utils_date_text(false, '.'), time);
-    utils_write_file(path, text.data(), uint32_t(text.size()));
-    return utils_file_exists(path);
+    std::string name = chatlog_file_name(c.name, utils_date_text(true, '-'), utils_time_text('-'));
+    if (name == c.log.relative_name) return false; // never replace the open automatic log
+    std::string text =
+        dialogs_chatbox_log_text(c, utils_date_text(false, '.'), utils_time_text(':').substr(0, 5));
+    if (!chatlog_write_whole(name, text)) return false;
+    dialogs_chatbox_add(c, "* Contenu sauvegard\xE9 dans le fichier : " + name + ".", 3);
+    return true;
 }
 
 void dialogs_chatbox_show(c_dialogs_chatbox& c, bool shown) {
@@ -303,7 +307,7 @@ void dialogs_chatbox_draw(c_dialogs_chatbox& c) {
 }
 
 void dialogs_chatbox_free(c_dialogs_chatbox& c) {
-    if (options_get(OPTIONS_AUTO_LOG) && c.name != "ChatJeu") dialogs_chatbox_save(c);
+    chatlog_close(c.log); // the automatic log already holds every line
     dialogs_popupmenu_free(c.menu);
     controls_delete(c.region);
     controls_delete(c.wheel);

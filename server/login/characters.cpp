@@ -48,12 +48,14 @@ CharacterKit starter_kit() {
     kit.money = 1500;
     kit.level = 1;
     kit.stones = {2, 2, 1, 1};
-    // Cards 1 to 10 (the monsters). Statistics: attack, kind (0 physical, 1 magical), physical and
-    // magical defence, as glyph indices; arrows spread by the card number, at least two each.
+    // Cards 1 to 10 (the monsters). Statistics as glyph indices: attack, kind (glyph 16 "P" physical,
+    // 17 "M" magical, 18 "X" both), physical and magical defence; arrows spread by the card number, at
+    // least two each.
     for (uint8_t n = 1; n <= 10; ++n) {
         CardCopy c;
         c.card_number = n;
-        c.stats = {uint8_t(1 + n % 5), uint8_t(n % 2), uint8_t(1 + (n * 3) % 5), uint8_t(1 + (n * 7) % 5)};
+        c.stats = {uint8_t(1 + n % 5), uint8_t(n % 5 == 0 ? 18 : 16 + n % 2), uint8_t(1 + (n * 3) % 5),
+                   uint8_t(1 + (n * 7) % 5)};
         for (size_t a = 0; a < 8; ++a)
             c.arrows[a] = ((n * 37u + a * 11u) % 3u == 0) || a == size_t(n % 8) || a == size_t((n + 4) % 8);
         c.progress_max = 10;

@@ -41,10 +41,12 @@ std::vector<uint8_t> avatar_answer_packet(uint16_t id, uint8_t lead, const std::
     return answer.finish();
 }
 
-LoginArea::LoginArea(Store& store, const wire_scramble_key& key, ThrottlePolicy policy)
-    : store_(store), key_(key), throttle_(policy) {}
+LoginArea::LoginArea(Store& store, const wire_scramble_key& key, ThrottlePolicy policy,
+                     unsigned check_threads)
+    : store_(store), key_(key), throttle_(policy), check_threads_(check_threads) {}
 
 void LoginArea::install(Transport& transport, PacketTable& table) {
+    checker_ = std::make_unique<PasswordCheck>(check_threads_, [&transport] { transport.wake(); });
     transport.set_connect_handler([this](Transport& t, Session& s) { greet(t, s); });
     auto bind = [this](void (LoginArea::*handler)(Transport&, Session&, const PacketReader&)) {
         return
@@ -123,6 +125,14 @@ void LoginArea::tick(Transport& transport) {
         throttle_.forget_old(now);
         last_forget_ms_ = now;
     }
+    for (const PasswordCheck::Verdict& v : checker_->take()) {
+        auto it = checking_.find(v.connection);
+        if (it == checking_.end()) continue;
+        std::string identifier = std::move(it->second);
+        checking_.erase(it);
+        // The player may have gone while the password was checked.
+        if (Session* s = transport.find(v.connection)) finish(transport, *s, identifier, v.matches);
+    }
     // Answering may park nothing new (the session leaves Checking), so the list only shrinks here.
     for (auto it = parked_.begin(); it != parked_.end();) {
         if (it->due_ms > now) {
@@ -137,15 +147,23 @@ void LoginArea::tick(Transport& transport) {
 
 void LoginArea::check(Transport& transport, Session& session, const std::string& identifier,
                       const std::string& password) {
-    const std::string& address = session.connection.address;
-    int64_t now = transport.now();
-    std::optional<AccountInfo> account = store_.find_account(identifier);
-    if (!account) {
-        throttle_.failed(address, identifier, now);
+    if (!store_.find_account(identifier)) {
+        throttle_.failed(session.connection.address, identifier, transport.now());
         return refuse(transport, session, LOGIN_REFUSED_NO_ACCOUNT);
     }
-    if (store_.check_password(identifier, password) != account->id) {
-        throttle_.failed(address, identifier, now);
+    checking_[session.connection.id] = identifier;
+    checker_->submit(session.connection.id, store_.password_hash(identifier), password);
+}
+
+void LoginArea::finish(Transport& transport, Session& session, const std::string& identifier, bool matches) {
+    // Looked up again: the account may have been banned or removed while its password was checked.
+    std::optional<AccountInfo> account = store_.find_account(identifier);
+    if (!account) {
+        throttle_.failed(session.connection.address, identifier, transport.now());
+        return refuse(transport, session, LOGIN_REFUSED_NO_ACCOUNT);
+    }
+    if (!matches) {
+        throttle_.failed(session.connection.address, identifier, transport.now());
         return refuse(transport, session, LOGIN_REFUSED_PASSWORD);
     }
     throttle_.succeeded(identifier);

@@ -7,8 +7,9 @@
 //                          the end for a wrong text
 //   PACKET_LOGIN        -> PACKET_LOGIN_ACCEPTED, or PACKET_LOGIN_REFUSED 1 no such account, 2 wrong
 //                          password, 3 account already connected, 4 account banned (with the reason),
-//                          and the end. After repeated failures of the address or the account the
-//                          answer waits (LoginThrottle), answered later by tick().
+//                          and the end. The password is checked on worker threads (PasswordCheck)
+//                          and answered by tick(); after repeated failures of the address or the
+//                          account the answer also waits (LoginThrottle).
 //   PACKET_CHARACTER_LIST, PACKET_CHARACTER_AVATAR (once logged in), PACKET_CHARACTER_CHOICE (after the
 //                          list, once): the characters, their avatars, the choice or its ban reason.
 // A packet of the sequence out of its turn ends the connection. Installed by the Server in the
@@ -17,10 +18,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/wire/scrambler.h"
+#include "login/password_check.h"
 #include "login/throttle.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
@@ -45,12 +48,17 @@ std::vector<uint8_t> avatar_answer_packet(uint16_t id, uint8_t lead, const std::
 
 class LoginArea {
   public:
-    LoginArea(Store& store, const wire_scramble_key& key, ThrottlePolicy policy = {});
+    // `check_threads`: threads checking passwords beside the loop (0: on the loop).
+    LoginArea(Store& store, const wire_scramble_key& key, ThrottlePolicy policy = {},
+              unsigned check_threads = 0);
     // Greets new connections and takes the slots of the login packets.
     void install(Transport& transport, PacketTable& table);
-    // Answers the parked logins whose wait is over. Called by the game loop after each transport step.
+    // Answers the logins whose password check is done and the parked ones whose wait is over. Called
+    // by the game loop after each transport step.
     void tick(Transport& transport);
     size_t parked() const { return parked_.size(); }
+    // Password checks under way.
+    size_t checking() const { return checking_.size(); }
 
   private:
     struct Parked {
@@ -65,8 +73,10 @@ class LoginArea {
     void on_character_list(Transport& transport, Session& session, const PacketReader& packet);
     void on_avatar(Transport& transport, Session& session, const PacketReader& packet);
     void on_choice(Transport& transport, Session& session, const PacketReader& packet);
+    // Looks the account up and hands the password to the checker; finish() answers with its verdict.
     void check(Transport& transport, Session& session, const std::string& identifier,
                const std::string& password);
+    void finish(Transport& transport, Session& session, const std::string& identifier, bool matches);
     void refuse(Transport& transport, Session& session, LoginRefusal reason,
                 const std::string& ban_reason = "");
     std::string new_challenge() const;
@@ -74,6 +84,9 @@ class LoginArea {
     Store& store_;
     wire_scramble_key key_;
     LoginThrottle throttle_;
+    unsigned check_threads_;
+    std::unique_ptr<PasswordCheck> checker_;   // made by install(), which knows the transport to wake
+    std::map<uint64_t, std::string> checking_; // connection id -> identifier whose password is checked
     std::vector<Parked> parked_;
     std::map<int64_t, uint64_t> online_; // account id -> connection id of its session
     int64_t last_forget_ms_ = 0;

@@ -61,9 +61,11 @@ struct SessionAccount {
     void clear() { *this = SessionAccount{}; }
 };
 
-// The game table the player sits at. Nothing is kept yet: the tables area adds the table number and
-// the seat here.
+// The game table the player sits at (the tables area, server/tables/).
 struct SessionTable {
+    bool seated = false;
+    uint16_t number = 0; // the table's number
+    uint8_t seat = 0;    // 0 to 3
     void clear() { *this = SessionTable{}; }
 };
 

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,10 +61,19 @@ std::pair<std::string, std::string> peer_text(const sockaddr_storage& addr) {
 
 } // namespace
 
-Transport::Transport() : clock_(steady_ms) {}
+Transport::Transport() : wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), clock_(steady_ms) {}
 
 Transport::~Transport() {
     stop();
+    if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void Transport::wake() {
+    // Without the eventfd (the system refused one) the loop still wakes at the end of its wait.
+    // A failed write means the counter is full: a wake is due anyway.
+    uint64_t one = 1;
+    if (wake_fd_ < 0) return;
+    [[maybe_unused]] ssize_t n = write(wake_fd_, &one, sizeof one);
 }
 
 bool Transport::start(const std::string& host, uint16_t port, uint32_t idle_timeout_s, uint32_t max_clients,
@@ -330,9 +340,14 @@ void Transport::step(int wait_ms) {
     for (auto& [fd, s] : sessions_)
         fds.push_back(
             {fd, short(POLLIN | (s.connection.out_head < s.connection.out.size() ? POLLOUT : 0)), 0});
+    if (wake_fd_ >= 0) fds.push_back({wake_fd_, POLLIN, 0});
     int r = poll(fds.data(), fds.size(), wait_ms);
     if (r < 0 && errno != EINTR) log_error("game", std::string("poll failed: ") + std::strerror(errno));
-    for (size_t i = 1; i < fds.size(); ++i) {
+    if (wake_fd_ >= 0 && (fds.back().revents & POLLIN)) {
+        uint64_t count;
+        [[maybe_unused]] ssize_t n = read(wake_fd_, &count, sizeof count); // resets the counter
+    }
+    for (size_t i = 1; i + (wake_fd_ >= 0 ? 1 : 0) < fds.size(); ++i) {
         auto it = sessions_.find(fds[i].fd);
         if (it == sessions_.end()) continue;
         if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) receive(it->second);

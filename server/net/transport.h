@@ -101,6 +101,8 @@ class Transport {
     // the end of the connection). A client that does not read loses the rest.
     void drop_after_send(Session& session, const std::string& reason);
     int64_t now() const { return clock_(); }
+    // Ends the current or next wait of step() at once. Any thread; for work finished beside the loop.
+    void wake();
 
   private:
     void accept_clients();
@@ -112,6 +114,7 @@ class Transport {
     void flush(Session& session);
 
     int listener_ = -1;
+    int wake_fd_ = -1; // an eventfd in every poll: lives as long as the object, so wake() is always safe
     uint16_t port_ = 0;
     uint32_t idle_timeout_ms_ = 90000;
     uint32_t max_clients_ = 256;

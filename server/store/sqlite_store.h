@@ -56,7 +56,7 @@ class SqliteStore final : public Store {
     std::optional<Avatar> avatar(uint32_t number) override;
     StoreResult set_host_ban(const std::string& address, bool banned) override;
     bool host_banned(const std::string& address) override;
-    std::string password_hash(const std::string& identifier); // tests: what is stored
+    std::string password_hash(const std::string& identifier) override;
 
   private:
     int64_t insert_account(const std::string& identifier, const std::string& password);

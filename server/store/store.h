@@ -123,6 +123,9 @@ class Store {
                                                       const CharacterKit& kit) = 0;
     // The account's id when the identifier exists (any letter case) and the password matches; else 0.
     virtual int64_t check_password(const std::string& identifier, const std::string& password) = 0;
+    // The account's stored Argon2id hash (identifier in any letter case); empty when there is none.
+    // The game server checks it on worker threads (login/password_check.h).
+    virtual std::string password_hash(const std::string& identifier) = 0;
     virtual int64_t account_count() = 0;
     // The account with that identifier, any letter case.
     virtual std::optional<AccountInfo> find_account(const std::string& identifier) = 0;

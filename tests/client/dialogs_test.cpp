@@ -486,7 +486,7 @@ TEST_F(DialogsTest, ChatBoxMenuItems) {
         int32_t item;
         size_t lines_left, log_files, urls;
     };
-    const Case cases[] = {{0, 0, 0, 0}, {1, 3, 1, 0}, {2, 3, 0, 1}};
+    const Case cases[] = {{0, 0, 0, 0}, {1, 5, 1, 0}, {2, 3, 0, 1}}; // saving adds where, cut on two lines
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         TearDown();

@@ -442,6 +442,22 @@ TEST(ServerLogin, RepeatedFailuresAreAnsweredLaterWithoutHoldingOthers) {
     EXPECT_EQ(s.server->login().parked(), 0u);
 }
 
+TEST(ServerLogin, PlayerLeavingWhileThePasswordIsCheckedIsForgotten) {
+    LoginServer s;
+    {
+        WireClient leaver(s);
+        ASSERT_TRUE(leaver.handshake());
+        leaver.send_login("demo", "demo-pass");
+    } // closed before or while the password is checked, on a worker thread
+    for (int i = 0; i < 3000 && (s.server->login().checking() || s.server->transport().client_count()); ++i)
+        s.step();
+    EXPECT_EQ(s.server->login().checking(), 0u);
+    EXPECT_EQ(s.server->transport().client_count(), 0u);
+    // The verdict that came back for nobody left no trace: the account logs in again.
+    WireClient again(s);
+    EXPECT_TRUE(accepted(again.login("demo", "demo-pass")));
+}
+
 TEST(ServerLogin, SlowdownDoublesAndForgets) {
     ThrottlePolicy p;
     LoginThrottle t(p);

@@ -235,15 +235,17 @@ void draw_card_picture(cairo_t* cr, const cg_card& card) {
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
     }
-    draw_emblem(cr, x + 42.5, y + 34, 44, card.number, card.category);
-    // name plate above the statistics line
-    path_round_rect(cr, x + 6, y + 61, CG_CARD_W - 12, 13, 3);
+    draw_emblem(cr, x + 42.5, y + 32, 42, card.number, card.category);
+    // Name plate above the statistics line. It ends at y + 67 so that on a small card (the picture
+    // shown at 80 %) it stays clear of the statistic glyphs, which start 55 pixels down there.
+    path_round_rect(cr, x + 6, y + 54, CG_CARD_W - 12, 13, 3);
     set_hex(cr, 0x0C0C14, 0.78);
     cairo_fill(cr);
-    text_centred(cr, "DejaVuSansCondensed-Bold.ttf", 8.5, card.name, x + 42.5, y + 71, CG_CARD_W - 15,
+    text_centred(cr, "DejaVuSansCondensed-Bold.ttf", 8.5, card.name, x + 42.5, y + 64, CG_CARD_W - 15,
                  0xFFFFFF);
-    // darker band under the statistic glyphs
-    cairo_rectangle(cr, x + 15, y + 76, 56, 17);
+    // darker band under the statistic glyphs of both sizes (big: y + 75 to 93; small: 55 to 69,
+    // that is 69 to 86 of the picture)
+    cairo_rectangle(cr, x + 9, y + 69, 67, 25);
     set_hex(cr, 0x000000, 0.3);
     cairo_fill(cr);
 }

@@ -844,11 +844,33 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
         triangle(cr, SKIN_TAB_MORE.x + 10 + 8 * i, SKIN_TAB_MORE.y + 10.5, 5.5, PI / 2);
         fill_stroke(cr, t.accent, 0x100804);
     }
-    // tab icons 15x14: private conversation, then the five channel kinds
-    const char* tab_icons[6] = {"letter", "globe", "sword", "crown", "shield", "star"};
-    for (int k = 0; k < 6; ++k) {
-        const s_skin_rect at = k == 0 ? SKIN_TAB_ICON_PRIVATE : skin_tab_icon(k);
+    // tab icons 15x14 of the five channel kinds (1 to 5)
+    const char* tab_icons[6] = {nullptr, "globe", "sword", "crown", "shield", "star"};
+    for (int k = 1; k < 6; ++k) {
+        const s_skin_rect at = skin_tab_icon(k);
         icon(cr, tab_icons[k], at.x, at.y, 14.5, t.icon);
+    }
+    {
+        // A private tab writes its label where the channel tabs have their icon: its piece is the
+        // slot's own background at that place (the icon's offset in the slot), so the name reads
+        // cleanly on it.
+        const s_skin_rect p = SKIN_TAB_ICON_PRIVATE;
+        cairo_surface_t* target = cairo_get_target(cr);
+        cairo_surface_flush(target);
+        cairo_surface_t* patch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h);
+        cairo_t* pc = cairo_create(patch);
+        cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(pc, target, -(SKIN_BUTTON_BIG.normal.x + 7),
+                                 -(SKIN_BUTTON_BIG.normal.y + 6));
+        cairo_paint(pc);
+        cairo_destroy(pc);
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, patch, p.x, p.y);
+        cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(patch);
     }
 
     // ---- popup menu icons 18x18, icons 1 to 8

@@ -45,77 +45,23 @@
 #include "net/packet_table.h"
 #include "server.h"
 
+#include "../forwarding_store.h"
+
 namespace {
 
-// The server's store as the game areas see it, but for the password check of the fuzz account: the
-// stored Argon2id hash is only checked at start-up, each login compares the password as given.
-class FuzzStore final : public vlm::Store {
+// The server's store as the game areas see it, but for the password hash of the fuzz account: the
+// stored one (checked once at start-up) costs a good part of a second per login, so the logins see a
+// hash of the same password made with Argon2id's smallest work factors.
+class FuzzStore final : public vlm::ForwardingStore {
   public:
-    vlm::Store* inner = nullptr;
     int64_t account_id = 0;
-    std::string password;
+    std::string cheap_hash;
 
-    int64_t check_password(const std::string& identifier, const std::string& given) override {
+    std::string password_hash(const std::string& identifier) override {
         std::optional<vlm::AccountInfo> account = inner->find_account(identifier);
-        if (!account) return 0;
-        if (account->id == account_id) return given == password ? account_id : 0;
-        return inner->check_password(identifier, given);
+        if (account && account->id == account_id) return cheap_hash;
+        return inner->password_hash(identifier);
     }
-    bool create_account(const std::string& identifier, const std::string& pass) override {
-        return inner->create_account(identifier, pass);
-    }
-    vlm::StoreResult create_account_with_character(const std::string& identifier, const std::string& pass,
-                                                   const std::string& character,
-                                                   const vlm::CharacterKit& kit) override {
-        return inner->create_account_with_character(identifier, pass, character, kit);
-    }
-    int64_t account_count() override { return inner->account_count(); }
-    std::optional<vlm::AccountInfo> find_account(const std::string& identifier) override {
-        return inner->find_account(identifier);
-    }
-    std::vector<vlm::AccountInfo> accounts() override { return inner->accounts(); }
-    vlm::StoreResult set_account_ban(const std::string& identifier, bool banned,
-                                     const std::string& reason) override {
-        return inner->set_account_ban(identifier, banned, reason);
-    }
-    std::vector<vlm::CharacterInfo> characters(int64_t account) override {
-        return inner->characters(account);
-    }
-    std::optional<vlm::CharacterInfo> find_character(const std::string& name) override {
-        return inner->find_character(name);
-    }
-    vlm::StoreResult create_character(int64_t account, const std::string& name,
-                                      const vlm::CharacterKit& kit) override {
-        return inner->create_character(account, name, kit);
-    }
-    vlm::StoreResult set_character_ban(const std::string& name, bool banned,
-                                       const std::string& reason) override {
-        return inner->set_character_ban(name, banned, reason);
-    }
-    std::vector<vlm::CardCopy> cards(int64_t character) override { return inner->cards(character); }
-    std::vector<vlm::SkillEntry> skills(int64_t character) override { return inner->skills(character); }
-    std::vector<vlm::ItemEntry> items(int64_t character) override { return inner->items(character); }
-    std::optional<vlm::Avatar> set_avatar(int64_t character, const std::vector<uint8_t>& data) override {
-        return inner->set_avatar(character, data);
-    }
-    std::optional<vlm::Avatar> avatar(uint32_t number) override { return inner->avatar(number); }
-    vlm::StoreResult set_host_ban(const std::string& address, bool banned) override {
-        return inner->set_host_ban(address, banned);
-    }
-    bool host_banned(const std::string& address) override { return inner->host_banned(address); }
-    std::optional<vlm::AccountInfo> find_account_by_id(int64_t id) override {
-        return inner->find_account_by_id(id);
-    }
-    vlm::StoreResult set_access_level(const std::string& name, uint8_t level) override {
-        return inner->set_access_level(name, level);
-    }
-    std::optional<vlm::CreationTimes> creation_times(const std::string& name) override {
-        return inner->creation_times(name);
-    }
-    bool add_cards(int64_t character, const std::vector<vlm::CardCopy>& cards) override {
-        return inner->add_cards(character, cards);
-    }
-    std::vector<vlm::ShopEntry> catalogue() override { return inner->catalogue(); }
 };
 
 struct s_fuzz_server {
@@ -249,6 +195,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     config.http_workers = 2;
     config.demo_account = "demo";
     config.demo_password = "fuzz-demo-password";
+    config.login_threads = 0; // one thread: every input sees the same server
     f.server = new vlm::Server(config, &f.store);
     f.store.inner = &f.server->store();
     std::string error;
@@ -263,7 +210,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::abort();
     }
     f.store.account_id = account->id;
-    f.store.password = config.demo_password;
+    f.store.cheap_hash = vlm::cheap_password_hash(config.demo_password);
+    if (f.store.cheap_hash.empty()) std::abort();
     // A clock that only moves past the wait of a parked login: no input is dropped for silence.
     f.server->transport().set_clock([] { return f.now_ms; });
     std::atexit(stop_server);
