@@ -149,7 +149,10 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
         if (ok && !value.empty()) c.demo_password = password;
     } else if (s == "log" && k == "file")
         c.log_file = resolve(value, base_dir);
-    else {
+    else if (s == "chat" && k == "welcome") {
+        ok = value.size() <= 2000;
+        if (ok) c.welcome = value;
+    } else {
         error = "unknown setting [" + section + "] " + key;
         return false;
     }

@@ -28,6 +28,8 @@ struct ServerConfig {
     std::string demo_account;
     std::string demo_password; // never logged
     std::string log_file;
+    // The welcome message players get on entering the game, UTF-8 as typed; "\n" breaks the line.
+    std::string welcome = "Bienvenue sur Velmora Online !\\nSoyez courtois dans les canaux de discussion.";
     ServerConfig();
 };
 

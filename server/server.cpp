@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/base/cp1252.h"
 #include "common/wire/infos.h"
 #include "log.h"
 #include "login/characters.h"
@@ -59,14 +60,26 @@ ThrottlePolicy login_policy(const ServerConfig& config) {
     return policy;
 }
 
+// The configured welcome message as players get it: Windows-1252, "\n" turned into a line break.
+std::string welcome_text(const std::string& utf8) {
+    std::string text = utf8_to_cp1252(utf8);
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
 } // namespace
 
 Server::Server(ServerConfig config, Store* areas_store)
     : config_(std::move(config)), login_(areas_store ? *areas_store : store_, config_.scramble_key,
                                          login_policy(config_), config_.login_threads),
-      tables_(areas_store ? *areas_store : store_) {
+      tables_(areas_store ? *areas_store : store_),
+      chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)) {
     login_.install(transport_, packets_);
     tables_.install(transport_, packets_);
+    chat_.install(transport_, packets_);
+    // Players entering the game get the whole list of tables with their data.
+    chat_.set_table_list([this] { return tables_.list_packet(); });
 }
 
 bool Server::start(std::string& error) {
@@ -110,6 +123,7 @@ bool Server::start(std::string& error) {
 void Server::step(int wait_ms) {
     transport_.step(wait_ms);
     login_.tick(transport_);
+    chat_.tick(transport_);
 }
 
 void Server::run(const std::atomic<bool>& stop) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <string>
 
+#include "chat/chat.h"
 #include "config.h"
 #include "login/login.h"
 #include "net/packet_table.h"
@@ -60,6 +61,7 @@ class Server {
     Store& store() { return store_; }
     LoginArea& login() { return login_; }
     TablesArea& tables() { return tables_; }
+    ChatArea& chat() { return chat_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -70,6 +72,7 @@ class Server {
     PacketTable packets_;
     LoginArea login_;
     TablesArea tables_;
+    ChatArea chat_;
 };
 
 } // namespace vlm

@@ -185,6 +185,21 @@ int character_ban(const Context& c, bool ban) {
     return c.done("character " + shown(name) + (ban ? " banned: " + cp1252_to_utf8(reason) : " unbanned"));
 }
 
+// The level takes effect at the character's next login; a running server also reads it afresh
+// before each moderator command of that character.
+int character_access(const Context& c) {
+    std::string name;
+    const std::string& level = c.args[1];
+    if (level.size() != 1 || level[0] < '0' || level[0] > '3')
+        return c.fail("character access: the level is 0 (Joueur), 1 (Animateur), 2 (Garde) or 3 (Maître)");
+    if (!to_game_text(c.args[0], name)) return c.fail("character access: no such character");
+    std::optional<CharacterInfo> ch = c.store.find_character(name);
+    if (!ch) return c.fail("character access: no such character");
+    StoreResult r = c.store.set_access_level(ch->name, uint8_t(level[0] - '0'));
+    if (r != StoreResult::Done) return c.fail(std::string("character access: ") + result_text(r));
+    return c.done("character " + shown(ch->name) + " has access level " + level);
+}
+
 int host_ban(const Context& c, bool ban) {
     std::string address = canonical_address(c.args[0]);
     if (address.empty()) return c.fail("host: " + c.args[0] + " is not a numeric IPv4 or IPv6 address");
@@ -227,6 +242,7 @@ const std::vector<Command>& commands() {
          [](const Context& c) { return character_ban(c, true); }},
         {"character", "unban", 1, 1, "character unban NAME",
          [](const Context& c) { return character_ban(c, false); }},
+        {"character", "access", 2, 2, "character access NAME LEVEL  (0 to 3)", character_access},
         {"host", "ban", 1, 1, "host ban ADDRESS", [](const Context& c) { return host_ban(c, true); }},
         {"host", "unban", 1, 1, "host unban ADDRESS", [](const Context& c) { return host_ban(c, false); }},
         {"avatar", "set", 2, 2, "avatar set CHARACTER PICTURE  (PNG or JPEG)", avatar_set},

@@ -6,6 +6,8 @@
 //   account ban NAME REASON...     account unban NAME
 //   character add ACCOUNT NAME     (the starting kit, in the account's first free slot)
 //   character ban NAME REASON...   character unban NAME
+//   character access NAME LEVEL    (0 player to 3; seen at the character's next login, and by the
+//                                  moderator commands of a running server at once)
 //   host ban ADDRESS               host unban ADDRESS
 //   avatar set CHARACTER PICTURE   (PNG or JPEG, cropped square and scaled to the avatar size)
 // Each prints one line saying what it did (stdout) or why it could not (stderr). Called by main.

@@ -30,6 +30,17 @@ void put_key(PacketWriter& packet, uint32_t offset, const std::string& key) {
 
 } // namespace
 
+std::vector<uint8_t> avatar_answer_packet(uint16_t id, uint8_t lead, const std::optional<Avatar>& avatar) {
+    PacketWriter answer(id);
+    answer.u8(6, lead).size(48);
+    if (avatar && !avatar->data.empty()) {
+        answer.u8(7, 1).u32(8, avatar->number).u32(12, uint32_t(avatar->data.size()));
+        put_key(answer, 16, avatar->key);
+        answer.bytes(48, avatar->data.data(), uint32_t(avatar->data.size()));
+    }
+    return answer.finish();
+}
+
 LoginArea::LoginArea(Store& store, const wire_scramble_key& key, ThrottlePolicy policy,
                      unsigned check_threads)
     : store_(store), key_(key), throttle_(policy), check_threads_(check_threads) {}
@@ -218,14 +229,7 @@ void LoginArea::on_avatar(Transport& transport, Session& session, const PacketRe
         for (const CharacterInfo& c : store_.characters(a.account_id))
             if (c.id == a.characters[slot - 1u] && c.avatar_number) avatar = store_.avatar(c.avatar_number);
     // An empty slot, or a character without a picture: the answer says that no data follows.
-    PacketWriter answer(PACKET_CHARACTER_AVATAR);
-    answer.u8(6, slot).size(48);
-    if (avatar && !avatar->data.empty()) {
-        answer.u8(7, 1).u32(8, avatar->number).u32(12, uint32_t(avatar->data.size()));
-        put_key(answer, 16, avatar->key);
-        answer.bytes(48, avatar->data.data(), uint32_t(avatar->data.size()));
-    }
-    transport.send(session, answer.finish());
+    transport.send(session, avatar_answer_packet(PACKET_CHARACTER_AVATAR, slot, avatar));
 }
 
 void LoginArea::on_choice(Transport& transport, Session& session, const PacketReader& packet) {

@@ -42,6 +42,10 @@ enum LoginRefusal : uint8_t {
     LOGIN_REFUSED_BANNED = 4,
 };
 
+// An avatar answer (PACKET_CHARACTER_AVATAR, PACKET_PLAYER_AVATAR): `lead` at 6, then a data flag,
+// the number, the size, the key and the picture, or the flag 0 alone when there is no picture.
+std::vector<uint8_t> avatar_answer_packet(uint16_t id, uint8_t lead, const std::optional<Avatar>& avatar);
+
 class LoginArea {
   public:
     // `check_threads`: threads checking passwords beside the loop (0: on the loop).

@@ -81,6 +81,20 @@ const StoreMigration migrations[] = {
      "  address TEXT PRIMARY KEY,"
      "  created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))"
      ");"},
+    {"the shop's catalogue, seeded with the everyday stones, arrows and elixir",
+     "CREATE TABLE shop_catalogue ("
+     "  item_id INTEGER PRIMARY KEY,"
+     "  position INTEGER NOT NULL DEFAULT 0,"
+     "  buy_price INTEGER NOT NULL CHECK (buy_price >= 0),"
+     "  sell_price INTEGER NOT NULL CHECK (sell_price >= 0)"
+     ");"
+     // Stones +1, stones +2, the eight arrows, the elixir: the shop buys back at half price.
+     "INSERT INTO shop_catalogue (item_id, position, buy_price, sell_price) VALUES"
+     "  (101, 1, 150, 75), (102, 2, 150, 75), (103, 3, 150, 75), (104, 4, 150, 75),"
+     "  (105, 5, 400, 200), (106, 6, 400, 200), (107, 7, 400, 200), (108, 8, 400, 200),"
+     "  (109, 9, 600, 300), (110, 10, 600, 300), (111, 11, 600, 300), (112, 12, 600, 300),"
+     "  (113, 13, 600, 300), (114, 14, 600, 300), (115, 15, 600, 300), (116, 16, 600, 300),"
+     "  (117, 17, 1000, 500);"},
 };
 
 } // namespace

@@ -302,6 +302,14 @@ StoreResult SqliteStore::set_account_ban(const std::string& identifier, bool ban
     return sqlite3_changes(db_) ? StoreResult::Done : StoreResult::NoAccount;
 }
 
+std::optional<AccountInfo> SqliteStore::find_account_by_id(int64_t id) {
+    if (!db_) return std::nullopt;
+    Statement st(db_, (std::string("SELECT ") + ACCOUNT_COLUMNS + "WHERE id = ?").c_str());
+    st.integer(1, id);
+    if (!st.row()) return std::nullopt;
+    return read_account(st);
+}
+
 std::string SqliteStore::password_hash(const std::string& identifier) {
     if (!db_) return "";
     Statement st(db_, "SELECT password_hash FROM accounts WHERE identifier = ?");
@@ -330,6 +338,21 @@ std::optional<CharacterInfo> SqliteStore::find_character(const std::string& name
     return read_character(st);
 }
 
+bool SqliteStore::insert_cards(int64_t character_id, const std::vector<CardCopy>& cards) {
+    for (const CardCopy& c : cards) {
+        Statement card(db_,
+                       "INSERT INTO character_cards (character_id, card_number, marks, skill_id, progress, "
+                       "progress_max, sign, stats, badge, arrows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        card.integer(1, character_id).integer(2, c.card_number).integer(3, c.marks).integer(4, c.skill_id);
+        card.integer(5, c.progress).integer(6, c.progress_max).integer(7, c.sign);
+        card.blob(8, c.stats.data(), c.stats.size())
+            .integer(9, c.badge)
+            .blob(10, c.arrows.data(), c.arrows.size());
+        if (!card.done()) return false;
+    }
+    return true;
+}
+
 StoreResult SqliteStore::insert_character(int64_t account_id, const std::string& name,
                                           const CharacterKit& kit) {
     Statement exists(db_, "SELECT 1 FROM accounts WHERE id = ?");
@@ -350,17 +373,7 @@ StoreResult SqliteStore::insert_character(int64_t account_id, const std::string&
         st.integer(6 + i, kit.stones[size_t(i)]);
     if (!st.done()) return StoreResult::Failed;
     int64_t id = sqlite3_last_insert_rowid(db_);
-    for (const CardCopy& c : kit.cards) {
-        Statement card(db_,
-                       "INSERT INTO character_cards (character_id, card_number, marks, skill_id, progress, "
-                       "progress_max, sign, stats, badge, arrows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        card.integer(1, id).integer(2, c.card_number).integer(3, c.marks).integer(4, c.skill_id);
-        card.integer(5, c.progress).integer(6, c.progress_max).integer(7, c.sign);
-        card.blob(8, c.stats.data(), c.stats.size())
-            .integer(9, c.badge)
-            .blob(10, c.arrows.data(), c.arrows.size());
-        if (!card.done()) return StoreResult::Failed;
-    }
+    if (!insert_cards(id, kit.cards)) return StoreResult::Failed;
     for (const SkillEntry& k : kit.skills) {
         Statement skill(db_, "INSERT INTO character_skills (character_id, skill_id, stone_cost, points, "
                              "points_needed, active, card_number) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -437,6 +450,41 @@ std::vector<ItemEntry> SqliteStore::items(int64_t character_id) {
     st.integer(1, character_id);
     while (st.row())
         all.push_back({uint16_t(st.column(0)), uint8_t(st.column(1))});
+    return all;
+}
+
+StoreResult SqliteStore::set_access_level(const std::string& name, uint8_t level) {
+    if (!db_) return StoreResult::Failed;
+    Statement st(db_, "UPDATE characters SET access_level = ? WHERE name = ?");
+    st.integer(1, level).text(2, name);
+    if (!st.done()) return StoreResult::Failed;
+    return sqlite3_changes(db_) ? StoreResult::Done : StoreResult::NoCharacter;
+}
+
+std::optional<CreationTimes> SqliteStore::creation_times(const std::string& name) {
+    if (!db_) return std::nullopt;
+    Statement st(db_, "SELECT a.created_at, c.created_at FROM characters c JOIN accounts a ON a.id = "
+                      "c.account_id WHERE c.name = ?");
+    st.text(1, name);
+    if (!st.row()) return std::nullopt;
+    return CreationTimes{st.column(0), st.column(1)};
+}
+
+bool SqliteStore::add_cards(int64_t character_id, const std::vector<CardCopy>& cards) {
+    if (!db_) return false;
+    Transaction t(db_);
+    if (!t.open || !insert_cards(character_id, cards)) return false;
+    return t.commit();
+}
+
+// [SECTION] shop
+
+std::vector<ShopEntry> SqliteStore::catalogue() {
+    std::vector<ShopEntry> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT item_id, buy_price, sell_price FROM shop_catalogue ORDER BY position, item_id");
+    while (st.row())
+        all.push_back({uint16_t(st.column(0)), uint32_t(st.column(1)), uint32_t(st.column(2))});
     return all;
 }
 

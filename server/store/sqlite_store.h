@@ -37,6 +37,7 @@ class SqliteStore final : public Store {
     int64_t account_count() override;
     std::optional<AccountInfo> find_account(const std::string& identifier) override;
     std::vector<AccountInfo> accounts() override;
+    std::optional<AccountInfo> find_account_by_id(int64_t id) override;
     StoreResult set_account_ban(const std::string& identifier, bool banned,
                                 const std::string& reason) override;
     std::vector<CharacterInfo> characters(int64_t account_id) override;
@@ -47,6 +48,10 @@ class SqliteStore final : public Store {
     std::vector<CardCopy> cards(int64_t character_id) override;
     std::vector<SkillEntry> skills(int64_t character_id) override;
     std::vector<ItemEntry> items(int64_t character_id) override;
+    StoreResult set_access_level(const std::string& name, uint8_t level) override;
+    std::optional<CreationTimes> creation_times(const std::string& name) override;
+    bool add_cards(int64_t character_id, const std::vector<CardCopy>& cards) override;
+    std::vector<ShopEntry> catalogue() override;
     std::optional<Avatar> set_avatar(int64_t character_id, const std::vector<uint8_t>& data) override;
     std::optional<Avatar> avatar(uint32_t number) override;
     StoreResult set_host_ban(const std::string& address, bool banned) override;
@@ -55,6 +60,7 @@ class SqliteStore final : public Store {
 
   private:
     int64_t insert_account(const std::string& identifier, const std::string& password);
+    bool insert_cards(int64_t character_id, const std::vector<CardCopy>& cards);
     StoreResult insert_character(int64_t account_id, const std::string& name, const CharacterKit& kit);
 
     sqlite3* db_ = nullptr;

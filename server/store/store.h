@@ -83,6 +83,17 @@ struct CharacterKit {
     std::vector<ItemEntry> items;
 };
 
+// One article of the shop's catalogue; its sell price is also what the shop pays for the item.
+struct ShopEntry {
+    uint16_t id = 0;
+    uint32_t buy_price = 0, sell_price = 0;
+};
+
+// When an account and one of its characters were made, in seconds since 1970 (UTC).
+struct CreationTimes {
+    int64_t account_s = 0, character_s = 0;
+};
+
 struct Avatar {
     uint32_t number = 0;
     std::string key;           // changes whenever the picture does, so that clients fetch it again
@@ -123,6 +134,7 @@ class Store {
     // Bans (with `reason`) or unbans the account.
     virtual StoreResult set_account_ban(const std::string& identifier, bool banned,
                                         const std::string& reason) = 0;
+    virtual std::optional<AccountInfo> find_account_by_id(int64_t id) = 0;
 
     // [SECTION] characters
     // The account's characters, by slot.
@@ -136,6 +148,16 @@ class Store {
     virtual std::vector<CardCopy> cards(int64_t character_id) = 0;
     virtual std::vector<SkillEntry> skills(int64_t character_id) = 0;
     virtual std::vector<ItemEntry> items(int64_t character_id) = 0;
+    // Sets the character's access level (0 to 3).
+    virtual StoreResult set_access_level(const std::string& name, uint8_t level) = 0;
+    // The character's and its account's creation times.
+    virtual std::optional<CreationTimes> creation_times(const std::string& name) = 0;
+    // Adds card copies to the character's collection, all or none; the store numbers them.
+    virtual bool add_cards(int64_t character_id, const std::vector<CardCopy>& cards) = 0;
+
+    // [SECTION] shop
+    // The shop's catalogue, in its display order.
+    virtual std::vector<ShopEntry> catalogue() = 0;
 
     // [SECTION] avatars
     // Stores the character's picture (a compressed image block). The character keeps its avatar

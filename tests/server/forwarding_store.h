@@ -58,6 +58,19 @@ class ForwardingStore : public Store {
         return inner->set_host_ban(address, banned);
     }
     bool host_banned(const std::string& address) override { return inner->host_banned(address); }
+    std::optional<AccountInfo> find_account_by_id(int64_t id) override {
+        return inner->find_account_by_id(id);
+    }
+    StoreResult set_access_level(const std::string& name, uint8_t level) override {
+        return inner->set_access_level(name, level);
+    }
+    std::optional<CreationTimes> creation_times(const std::string& name) override {
+        return inner->creation_times(name);
+    }
+    bool add_cards(int64_t character, const std::vector<CardCopy>& cards) override {
+        return inner->add_cards(character, cards);
+    }
+    std::vector<ShopEntry> catalogue() override { return inner->catalogue(); }
 };
 
 // An Argon2id hash of `password` with the smallest work factors: a real hash that checks in

@@ -22,8 +22,9 @@
 //   0xC0-0xFF: what came before is written and the transport stepped, so what follows arrives apart.
 //   Integers are little-endian; a record cut short by the end of the input is taken as raw bytes.
 // Seeds (seeds/): one packet of every id the table has a slot for (id_XXXX_NAME, checked by the
-// server_fuzz_seeds test; the ids of handlers behind the login start with 0xBD 0xBE 0x01), plus streams
-// cut in pieces, keepalives and broken framing.
+// server_fuzz_seeds test; the ids of handlers behind the login start with 0xBD 0xBE 0x01), the chat's
+// requests after the player's data was asked for (chat_XXXX_NAME), plus streams cut in pieces,
+// keepalives and broken framing.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
