@@ -9,3 +9,21 @@ void chat_packet(uint16_t id, uint32_t length) {
         break;
     }
 }
+
+// Placeholders until the view is built.
+void chat_view(uint8_t message) {
+    (void)message;
+}
+
+void chat_enter() {
+}
+
+void chat_leave() {
+}
+
+void chat_refresh_players() {
+}
+
+void chat_mark_tables(bool red) {
+    (void)red;
+}

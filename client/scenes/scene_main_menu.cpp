@@ -9,3 +9,14 @@ void menu_packet(uint16_t id, uint32_t length) {
         break;
     }
 }
+
+// Placeholders until the view is built.
+void menu_view(uint8_t message) {
+    (void)message;
+}
+
+void menu_enter() {
+}
+
+void menu_leave() {
+}

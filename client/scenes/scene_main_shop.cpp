@@ -9,3 +9,14 @@ void shop_packet(uint16_t id, uint32_t length) {
         break;
     }
 }
+
+// Placeholders until the view is built.
+void shop_view(uint8_t message) {
+    (void)message;
+}
+
+void shop_enter() {
+}
+
+void shop_leave() {
+}
