@@ -15,11 +15,9 @@ void lobby_view(uint8_t message) {
     (void)message;
 }
 
-void lobby_enter() {
-}
+void lobby_enter() {}
 
-void lobby_leave() {
-}
+void lobby_leave() {}
 
 void lobby_rooms_changed(bool removal) {
     (void)removal;

@@ -14,5 +14,4 @@ void end_set_table(uint16_t number) {
     (void)number;
 }
 
-void end_start() {
-}
+void end_start() {}

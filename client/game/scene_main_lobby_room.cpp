@@ -14,11 +14,8 @@ void room_set_table(uint16_t number) {
     (void)number;
 }
 
-void room_start() {
-}
+void room_start() {}
 
-void room_resume() {
-}
+void room_resume() {}
 
-void room_close_dialogs() {
-}
+void room_close_dialogs() {}

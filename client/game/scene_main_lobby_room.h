@@ -1,7 +1,7 @@
-// Scene_Main_Lobby_Room: the room of a game table: the four seats with their players and avatars, the leader's
-// seat controls and table settings, the side and ready choices, and the start of the match.
-// Created, destroyed, updated and drawn by the lobby (scene_main_lobby.h) through its view procedure,
-// which gets SCENE_CREATE, SCENE_DESTROY, SCENE_UPDATE and SCENE_DRAW.
+// Scene_Main_Lobby_Room: the room of a game table: the four seats with their players and avatars, the
+// leader's seat controls and table settings, the side and ready choices, and the start of the match. Created,
+// destroyed, updated and drawn by the lobby (scene_main_lobby.h) through its view procedure, which gets
+// SCENE_CREATE, SCENE_DESTROY, SCENE_UPDATE and SCENE_DRAW.
 #pragma once
 
 #include <cstdint>

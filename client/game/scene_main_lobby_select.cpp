@@ -9,11 +9,8 @@ void select_set_table(uint16_t number) {
     (void)number;
 }
 
-void select_start() {
-}
+void select_start() {}
 
-void select_end() {
-}
+void select_end() {}
 
-void select_cancelled() {
-}
+void select_cancelled() {}

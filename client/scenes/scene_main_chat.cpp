@@ -15,14 +15,11 @@ void chat_view(uint8_t message) {
     (void)message;
 }
 
-void chat_enter() {
-}
+void chat_enter() {}
 
-void chat_leave() {
-}
+void chat_leave() {}
 
-void chat_refresh_players() {
-}
+void chat_refresh_players() {}
 
 void chat_mark_tables(bool red) {
     (void)red;

@@ -15,8 +15,6 @@ void menu_view(uint8_t message) {
     (void)message;
 }
 
-void menu_enter() {
-}
+void menu_enter() {}
 
-void menu_leave() {
-}
+void menu_leave() {}

@@ -15,8 +15,6 @@ void shop_view(uint8_t message) {
     (void)message;
 }
 
-void shop_enter() {
-}
+void shop_enter() {}
 
-void shop_leave() {
-}
+void shop_leave() {}
