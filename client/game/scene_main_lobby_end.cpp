@@ -305,7 +305,8 @@ void popup_set(int32_t px, int32_t py, uint8_t definition) {
         if (learned < 0)
             userinterface_image_set_source(p.icon, SKIN_SKILL_NOT_OWNED.x, SKIN_SKILL_NOT_OWNED.y);
         else if (pinfos_skills[size_t(learned)].points == pinfos_skills[size_t(learned)].points_needed)
-            userinterface_image_set_source(p.icon, SKIN_SKILL_PASSIVE.x + 24 * (kind - 1), SKIN_SKILL_PASSIVE.y);
+            userinterface_image_set_source(p.icon, SKIN_SKILL_PASSIVE.x + 24 * (kind - 1),
+                                           SKIN_SKILL_PASSIVE.y);
         else
             userinterface_image_set_source(p.icon, SKIN_SKILL_PASSIVE_LOCKED.x,
                                            SKIN_SKILL_PASSIVE_LOCKED.y + 21 * (kind - 1));
@@ -324,7 +325,7 @@ void popup_show(bool shown) {
     p.shown = shown;
     shown ? userinterface_show(p.frame.h) : userinterface_hide(p.frame.h);
     shown ? userinterface_show(p.label.h) : userinterface_hide(p.label.h);
-    shown && p.icon_used ? userinterface_show(p.icon.h) : userinterface_hide(p.icon.h);
+    shown&& p.icon_used ? userinterface_show(p.icon.h) : userinterface_hide(p.icon.h);
 }
 
 void popup_draw() {
@@ -359,16 +360,16 @@ void pointer_to(uint16_t p, bool glide) {
         return;
     }
     const s_graphic_sprite& sprite = a.h.parts.parts[0].sprite;
-    s_end.pointer_move = object_create_move(GROUP, true, false, 1, &a.h.parts.parts, 0, 1, false, MARK_W, MARK_H,
-                                            int32_t(sprite_x(sprite)), int32_t(sprite_y(sprite)), x, y, MARK_SPEED,
-                                            nullptr, 0);
+    s_end.pointer_move = object_create_move(GROUP, true, false, 1, &a.h.parts.parts, 0, 1, false, MARK_W,
+                                            MARK_H, int32_t(sprite_x(sprite)), int32_t(sprite_y(sprite)), x,
+                                            y, MARK_SPEED, nullptr, 0);
     object_set_running(s_end.pointer_move, true);
     a.x = x, a.y = y;
 }
 
 void popup_on(uint16_t p) {
-    popup_set(POPUP_X + COLUMN_PITCH * column_of(p), POPUP_Y + ROW_PITCH * row_of(p) - (candidate(p).chosen ? RAISE : 0),
-              candidate(p).definition);
+    popup_set(POPUP_X + COLUMN_PITCH * column_of(p),
+              POPUP_Y + ROW_PITCH * row_of(p) - (candidate(p).chosen ? RAISE : 0), candidate(p).definition);
     popup_show(true);
 }
 
@@ -379,8 +380,9 @@ void set_visible(s_userinterface_header& e, bool visible) {
 void update_choice_text() {
     s_end_state& s = s_end;
     const std::string n = std::to_string(s.choice_needed);
-    const std::string text = s.choice_needed > 1 ? "Choisissez " + n + " cartes !\n" + std::to_string(s.choice_count) + " / " + n
-                                                 : "Choisissez 1 carte !\n" + std::to_string(s.choice_count) + " / 1";
+    const std::string text =
+        s.choice_needed > 1 ? "Choisissez " + n + " cartes !\n" + std::to_string(s.choice_count) + " / " + n
+                            : "Choisissez 1 carte !\n" + std::to_string(s.choice_count) + " / 1";
     userinterface_label_set_text(s.choice_text, text);
 }
 
@@ -525,7 +527,8 @@ void pick(uint16_t p) {
     update_choice_text();
     set_right_area();
     if (s.choice_count == s.choice_needed)
-        dialogs_messagebox_open(s.box, "Velmora Online", "Confirmez-vous ?   ", DIALOGS_MESSAGE_ACCEPT_REFUSE, 0, true);
+        dialogs_messagebox_open(s.box, "Velmora Online", "Confirmez-vous ?   ", DIALOGS_MESSAGE_ACCEPT_REFUSE,
+                                0, true);
 }
 
 void unpick(uint16_t p) {
@@ -619,8 +622,8 @@ void item_line_set(s_end_itemline& line, uint16_t id) {
     userinterface_label_move(line.name, x + (line.with_icon ? 35 : 0), y + 5);
     const std::string count = "1"; // each item won comes once
     userinterface_label_set_text(line.count, count);
-    userinterface_label_move(line.count, x + ITEM_LINE_W - userinterface_text_width(UI_FONT_NORMAL, count.c_str()),
-                             y + 5);
+    userinterface_label_move(
+        line.count, x + ITEM_LINE_W - userinterface_text_width(UI_FONT_NORMAL, count.c_str()), y + 5);
 }
 
 // [SECTION] Packets
@@ -666,8 +669,8 @@ void cards_packet(uint32_t length) {
             c_gamestuff_card& face = s.cards[i][j];
             gamestuff_card_set_definition(face, 0);
             gamestuff_card_set_definition(face, c.definition);
-            gamestuff_card_set_stats(face, network_rfifob(at + 2), network_rfifob(at + 3), network_rfifob(at + 4),
-                                     network_rfifob(at + 5), network_rfifob(at + 6));
+            gamestuff_card_set_stats(face, network_rfifob(at + 2), network_rfifob(at + 3),
+                                     network_rfifob(at + 4), network_rfifob(at + 5), network_rfifob(at + 6));
             bool arrows[8];
             for (uint32_t a = 0; a < 8; a++)
                 arrows[a] = network_rfifob(at + 7 + a) != 0;
@@ -698,7 +701,8 @@ void cards_packet(uint32_t length) {
         s.choice_needed = 0;
         s.choice_list.clear();
         userinterface_hide(s.choice_text.h);
-        dialogs_messagebox_open(s.box, "Velmora Online", "Veuillez patienter pendant que le vainqueur choisit son gain ...",
+        dialogs_messagebox_open(s.box, "Velmora Online",
+                                "Veuillez patienter pendant que le vainqueur choisit son gain ...",
                                 DIALOGS_MESSAGE_NO_BUTTON, 0, true);
     }
     // The view may already be open when the cards come late: the choice starts at once.
@@ -732,7 +736,8 @@ void transfer_packet(uint32_t length) {
     for (uint32_t m = 0; m < t && taken.size() < size_t(CARDS); m++) {
         const uint32_t at = CHOICE_ENTRY + TRANSFER_ENTRY_SIZE * m;
         if (at + TRANSFER_ENTRY_SIZE > length) break;
-        const uint8_t seat = network_rfifob(at), column = network_rfifob(at + 1), kind = network_rfifob(at + 2);
+        const uint8_t seat = network_rfifob(at), column = network_rfifob(at + 1),
+                      kind = network_rfifob(at + 2);
         for (int32_t i = 0; i < s.rows; i++)
             if (s.row_seats[i] == seat && column < COLUMNS && s.candidates[i][column].definition != 0) {
                 taken.emplace_back(position(i, column), kind);
@@ -827,12 +832,16 @@ void end_event(uint16_t code, uint16_t p, uint8_t kind) {
         s.paused = true;
         break;
     case EVENT_NOTICE: {
-        const std::string name = valid(p) ? card_definitions[std::min<int32_t>(candidate(p).definition, DEFINITIONS_CARDS - 1)].name : "";
+        const std::string name =
+            valid(p)
+                ? card_definitions[std::min<int32_t>(candidate(p).definition, DEFINITIONS_CARDS - 1)].name
+                : "";
         s.banner_shown = kind == 3 ? 1 : kind == 4 ? 2 : 0;
         userinterface_hide(s.banner.h);
         if (s.banner_shown) {
             s.banner.h.parts.parts[0].sprite.texture = gamestuff_texture(GAMESTUFF_SHEET_GAME);
-            userinterface_image_set_source(s.banner, BANNER_U, s.banner_shown == 1 ? BANNER_GAIN_V : BANNER_LOSS_V);
+            userinterface_image_set_source(s.banner, BANNER_U,
+                                           s.banner_shown == 1 ? BANNER_GAIN_V : BANNER_LOSS_V);
             userinterface_show(s.banner.h);
         }
         std::string text;
@@ -887,7 +896,11 @@ void end_event(uint16_t code, uint16_t p, uint8_t kind) {
         break;
     case EVENT_STAKE:
         play(SOUND_NOTICE);
-        open_notice("", "Mise de carte d\xE9" "bloqu\xE9" "e !", 0);
+        open_notice("",
+                    "Mise de carte d\xE9"
+                    "bloqu\xE9"
+                    "e !",
+                    0);
         break;
     case EVENT_BACK:
         dialogs_labelbutton_show(s.back, true);
@@ -930,8 +943,8 @@ void fade_overlay(uint8_t from, uint8_t to, int32_t step, bool report) {
     if (s.overlay_fade >= 0 && object_used(s.overlay_fade)) object_free(s.overlay_fade);
     s_drawable& d = s.overlay.h.parts;
     drawable_fade(d, false, from, from, 1, -1, 0);
-    s.overlay_fade = object_create_fade(GROUP, true, false, 1, &d.parts, 0, int32_t(d.parts.size()), false, from, to,
-                                        step, -1, overlay_faded, report ? 1 : 0);
+    s.overlay_fade = object_create_fade(GROUP, true, false, 1, &d.parts, 0, int32_t(d.parts.size()), false,
+                                        from, to, step, -1, overlay_faded, report ? 1 : 0);
     object_set_running(s.overlay_fade, true);
 }
 
@@ -980,7 +993,8 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
 // Lets every event through to the controls under it and acts on the right button's release alone.
 void right_area_proc(uint8_t kind, uint8_t code, int32_t param, bool& result, intptr_t) {
     result = true;
-    if (kind == CONTROL_BUTTON && code == CONTROL_RELEASE && param == INPUT_BUTTON_RIGHT && s_end.choice_timer_running)
+    if (kind == CONTROL_BUTTON && code == CONTROL_RELEASE && param == INPUT_BUTTON_RIGHT &&
+        s_end.choice_timer_running)
         undo_last();
 }
 
@@ -1019,15 +1033,17 @@ void create() {
         const int32_t y = PANEL_Y + ROW_PITCH * i;
         frame(s.panels[i], UI_FRAME_PANEL, PANEL_X, y, PANEL_W, PANEL_H);
         label(s.names[i], PANEL_X + 15, y + 12, UI_FONT_NORMAL);
-        userinterface_image_create(s.marks[i], PANEL_X + 140, y + 9, WINNER_W, WINNER_H, -1, WINNER_U, WINNER_V);
+        userinterface_image_create(s.marks[i], PANEL_X + 140, y + 9, WINNER_W, WINNER_H, -1, WINNER_U,
+                                   WINNER_V);
         for (int32_t j = 0; j < COLUMNS; j++)
-            gamestuff_card_create(s.cards[i][j], GROUP, CARD_X + COLUMN_PITCH * j, y, card_proc, position(i, j), true);
+            gamestuff_card_create(s.cards[i][j], GROUP, CARD_X + COLUMN_PITCH * j, y, card_proc,
+                                  position(i, j), true);
     }
-    userinterface_animimage_create(s.pointer, 1001, MARK_X, MARK_Y, MARK_W, MARK_H, userinterface_skin(), 4, 0, true,
-                                   nullptr, 0);
+    userinterface_animimage_create(s.pointer, 1001, MARK_X, MARK_Y, MARK_W, MARK_H, userinterface_skin(), 4,
+                                   0, true, nullptr, 0);
     frame(s.popup.frame, UI_FRAME_BUBBLE, 0, 0, 40, POPUP_H);
-    userinterface_image_create(s.popup.icon, 0, 0, SKIN_SKILL_PASSIVE.w, SKIN_SKILL_PASSIVE.h, userinterface_skin(),
-                               SKIN_SKILL_PASSIVE.x, SKIN_SKILL_PASSIVE.y);
+    userinterface_image_create(s.popup.icon, 0, 0, SKIN_SKILL_PASSIVE.w, SKIN_SKILL_PASSIVE.h,
+                               userinterface_skin(), SKIN_SKILL_PASSIVE.x, SKIN_SKILL_PASSIVE.y);
     label(s.popup.label, 0, 0, UI_FONT_NORMAL);
     label(s.choice_text, 40, 140, UI_FONT_BOLD);
     label(s.timer_text, 300, 37, UI_FONT_BOLD);
@@ -1046,7 +1062,8 @@ void create() {
         label(line.count, ITEM_LINES_X + ITEM_LINE_W, ITEM_LINES_Y + ITEM_PITCH * k + 5, UI_FONT_NORMAL);
     }
     label(s.no_item, 255, 258, UI_FONT_NORMAL, "Aucun objet obtenu");
-    dialogs_labelbutton_create(s.back, GROUP, GROUP, CONTROL_LAYER_TOP, back_proc, 0, BACK_X, BACK_Y, "Retour");
+    dialogs_labelbutton_create(s.back, GROUP, GROUP, CONTROL_LAYER_TOP, back_proc, 0, BACK_X, BACK_Y,
+                               "Retour");
     dialogs_dialogbox_create(s.notice, GROUP, GROUP, CONTROL_LAYER_TOP);
     dialogs_dialogbox_create(s.transfer_notice, GROUP, GROUP, CONTROL_LAYER_TOP);
     dialogs_messagebox_create(s.box, GROUP, GROUP, MODAL_LAYER, box_proc, 0);
@@ -1060,15 +1077,15 @@ void create() {
 
 std::vector<s_userinterface_header*> elements() {
     s_end_state& s = s_end;
-    std::vector<s_userinterface_header*> e = {&s.pointer.h,      &s.popup.frame.h, &s.popup.icon.h,
-                                              &s.popup.label.h,  &s.choice_text.h, &s.timer_text.h,
-                                              &s.list_frame.h,   &s.no_item.h,     &s.overlay.h,
-                                              &s.banner.h};
+    std::vector<s_userinterface_header*> e = {
+        &s.pointer.h,    &s.popup.frame.h, &s.popup.icon.h, &s.popup.label.h, &s.choice_text.h,
+        &s.timer_text.h, &s.list_frame.h,  &s.no_item.h,    &s.overlay.h,     &s.banner.h};
     for (int32_t i = 0; i < ROWS; i++)
         for (s_userinterface_header* h : {&s.panels[i].h, &s.names[i].h, &s.marks[i].h})
             e.push_back(h);
     for (int32_t k = 0; k < 2; k++)
-        for (s_userinterface_header* h : {&s.reward_frames[k].h, &s.reward_labels[k].h, &s.reward_values[k].h})
+        for (s_userinterface_header* h :
+             {&s.reward_frames[k].h, &s.reward_labels[k].h, &s.reward_values[k].h})
             e.push_back(h);
     for (s_end_itemline& line : s.item_lines)
         for (s_userinterface_header* h : {&line.name.h, &line.count.h})
@@ -1250,7 +1267,8 @@ std::string end_notice_title() {
 }
 
 std::string end_transfer_text() {
-    return s_end.transfer_notice.d.open ? userinterface_label_text(s_end.transfer_notice.text) : std::string();
+    return s_end.transfer_notice.d.open ? userinterface_label_text(s_end.transfer_notice.text)
+                                        : std::string();
 }
 
 int32_t end_banner() {

@@ -138,7 +138,8 @@ void give_back(int32_t slot) {
     if (slot < 0 || slot >= s.chosen_count) return;
     const int32_t copy = s.chosen_cards[slot];
     play(SOUND_GIVE_BACK);
-    const int32_t type = copy >= 0 && size_t(copy) < pinfos_cards.size() ? pinfos_cards[size_t(copy)].card_number : 0;
+    const int32_t type =
+        copy >= 0 && size_t(copy) < pinfos_cards.size() ? pinfos_cards[size_t(copy)].card_number : 0;
     dialogs_cardsgrid_add(s.grid, type, copy);
     std::copy(s.chosen_cards + slot + 1, s.chosen_cards + SELECT_CHOSEN, s.chosen_cards + slot);
     s.chosen_cards[SELECT_CHOSEN - 1] = -1;
@@ -195,7 +196,8 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
 // release alone.
 void right_area_proc(uint8_t kind, uint8_t code, int32_t param, bool& result, intptr_t) {
     result = true;
-    if (kind == CONTROL_BUTTON && code == CONTROL_RELEASE && param == INPUT_BUTTON_RIGHT && s_select.grid_enabled)
+    if (kind == CONTROL_BUTTON && code == CONTROL_RELEASE && param == INPUT_BUTTON_RIGHT &&
+        s_select.grid_enabled)
         give_back(s_select.chosen_count - 1);
 }
 
@@ -204,8 +206,8 @@ void fade_overlay(uint8_t from, uint8_t to, object_proc proc) {
     if (s.overlay_fade >= 0 && object_used(s.overlay_fade)) object_free(s.overlay_fade);
     s_drawable& d = s.overlay.h.parts;
     drawable_fade(d, false, from, from, 1, -1, 0);
-    s.overlay_fade =
-        object_create_fade(GROUP, true, false, 1, &d.parts, 0, int32_t(d.parts.size()), false, from, to, FADE_STEP, -1, proc, 0);
+    s.overlay_fade = object_create_fade(GROUP, true, false, 1, &d.parts, 0, int32_t(d.parts.size()), false,
+                                        from, to, FADE_STEP, -1, proc, 0);
     object_set_running(s.overlay_fade, true);
 }
 
@@ -255,14 +257,15 @@ void create() {
     // First in the group, so that it sees the right button before the cells and cards under it.
     controls_create_button(GROUP, 0, 0, 640, 480, right_area_proc, 0, s.right_area);
     controls_set_enabled(s.right_area, false);
-    dialogs_cardsgrid_create(s.grid, GROUP, GROUP, CONTROL_LAYER_TOP, GRID_X, GRID_Y, grid_proc, 0, CARDSGRID_FRAMED,
-                             false);
+    dialogs_cardsgrid_create(s.grid, GROUP, GROUP, CONTROL_LAYER_TOP, GRID_X, GRID_Y, grid_proc, 0,
+                             CARDSGRID_FRAMED, false);
     dialogs_cardviewer_create(s.viewer, GROUP, GROUP, CONTROL_LAYER_TOP, VIEWER_X, VIEWER_Y, viewer_proc, 0,
                               CARDVIEWER_BARE);
     dialogs_cardinfo_create(s.info, GROUP, GROUP, INFO_X, INFO_Y, CARDINFO_COMPACT);
     userinterface_set_owner(GROUP, GROUP, CONTROL_LAYER_TOP);
     for (int32_t i = 0; i < SELECT_CHOSEN; i++) {
-        gamestuff_card_create(s.chosen[i], GROUP, CHOSEN_X, CHOSEN_Y + CHOSEN_PITCH * i, chosen_proc, i, true);
+        gamestuff_card_create(s.chosen[i], GROUP, CHOSEN_X, CHOSEN_Y + CHOSEN_PITCH * i, chosen_proc, i,
+                              true);
         gamestuff_card_set_enabled(s.chosen[i], false);
     }
     dialogs_messagebox_create(s.box, GROUP, GROUP, MODAL_LAYER, box_proc, 0);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "client/resources/definitions.h"
 #include "client/resources/player_infos.h"
 #include "client/ui/controls.h"
+#include "common/base/timer.h"
 #include "graphic/graphic.h"
 
 namespace {
@@ -153,12 +155,15 @@ class TableViewTest : public ::testing::Test {
         ASSERT_EQ(write(peer_, p.data(), p.size()), ssize_t(p.size()));
         harness_step(2);
     }
-    // What the client sent since the last call.
+    // What the client sent since the last call, keepalives left out (the clock may jump past one).
     bytes sent() {
         harness_step(1);
         bytes b(4096);
         ssize_t n = recv(peer_, b.data(), b.size(), MSG_DONTWAIT);
         b.resize(n > 0 ? size_t(n) : 0);
+        const bytes keepalive(6, 0);
+        while (b.size() >= 6 && std::equal(keepalive.begin(), keepalive.end(), b.begin()))
+            b.erase(b.begin(), b.begin() + 6);
         return b;
     }
     void click(int32_t x, int32_t y, bool right = false) {
@@ -172,8 +177,8 @@ class TableViewTest : public ::testing::Test {
     }
     void expect_golden(const char* name) {
         std::string why;
-        EXPECT_TRUE(harness_matches_golden(harness_read_frame(), std::string(VLM_TEST_GOLDEN_DIR "/") + name, 8,
-                                           why, 40))
+        EXPECT_TRUE(harness_matches_golden(harness_read_frame(), std::string(VLM_TEST_GOLDEN_DIR "/") + name,
+                                           8, why, 40))
             << why;
     }
     int peer_ = -1;
@@ -234,8 +239,8 @@ TEST_F(SelectViewTest, FivePicksConfirmedSendTheirIdsInSlotOrder) {
     EXPECT_TRUE(sent().empty()) << "nothing goes out before the player confirms";
     box_button(false);
     EXPECT_EQ(select_box_text(), "Patientez pendant que votre adversaire choisit ses cartes ...");
-    const bytes expected = {0x00, 0x71, 20,   0, 0, 0, 0xE9, 0x03, 0, 0, 0xE8, 0x03, 0,
-                            0,    0xEB, 0x03, 0, 0, 0xEA, 0x03, 0, 0, 0xEF, 0x03, 0, 0};
+    const bytes expected = {0x00, 0x71, 20,   0, 0, 0,    0xE9, 0x03, 0, 0,    0xE8, 0x03, 0,
+                            0,    0xEB, 0x03, 0, 0, 0xEA, 0x03, 0,    0, 0xEF, 0x03, 0,    0};
     EXPECT_EQ(sent(), expected);
     // Once sent, the grid and the chosen cards take no more clicks.
     pick(63);
@@ -314,6 +319,321 @@ TEST_F(SelectViewTest, GoldenPicture) {
     harness_mouse_move(x, y);
     harness_step(30);
     expect_golden("select_view.png");
+}
+
+// [SECTION] End of the match
+
+// One row of PACKET_END_CARDS: the seat and five cards of the given colours (definitions 11 + column,
+// statistics 1 to 4, the top arrow).
+bytes row(uint8_t seat, const std::vector<uint8_t>& colours) {
+    bytes r = {seat};
+    for (uint8_t j = 0; j < 5; j++) {
+        bytes c = {colours[j], uint8_t(11 + j), 1, 2, 3, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        r.insert(r.end(), c.begin(), c.end());
+    }
+    return r;
+}
+
+bytes end_cards(uint8_t winner, uint8_t picks, const std::vector<bytes>& rows) {
+    bytes p = {uint8_t(rows.size()), winner, picks};
+    for (const bytes& r : rows)
+        p.insert(p.end(), r.begin(), r.end());
+    return p;
+}
+
+bytes end_choice(const bytes& entries) {
+    bytes p = {uint8_t(entries.size() / 3)};
+    p.insert(p.end(), entries.begin(), entries.end());
+    return p;
+}
+
+bytes end_rewards(uint16_t currency, uint16_t cp, const std::vector<uint16_t>& items,
+                  const std::vector<uint16_t>& skills, uint8_t stone, uint8_t stake) {
+    bytes p = {uint8_t(currency),     uint8_t(currency >> 8), uint8_t(cp), uint8_t(cp >> 8),
+               uint8_t(items.size()), uint8_t(skills.size()), stone,       stake};
+    for (const std::vector<uint16_t>* list : {&items, &skills})
+        for (uint16_t v : *list) {
+            p.push_back(uint8_t(v));
+            p.push_back(uint8_t(v >> 8));
+        }
+    return p;
+}
+
+// The 0x7411 the winner's client sends: the picks as (seat, column) pairs.
+bytes choice_sent(const bytes& pairs) {
+    bytes p = {0x11, 0x74, uint8_t(pairs.size() + 1), 0, 0, 0, uint8_t(pairs.size() / 2)};
+    p.insert(p.end(), pairs.begin(), pairs.end());
+    return p;
+}
+
+class EndViewTest : public TableViewTest {
+  protected:
+    void SetUp() override {
+        pinfos_cards.push_back(copy_of(11, 0));
+        seat_players(2, 0);
+        start(end_view);
+        end_set_shown_probe(always_shown);
+        end_set_table(TABLE);
+    }
+    // The match's closing fade has ended: the view opens.
+    void open() {
+        end_start();
+        harness_step(20);
+    }
+    void card_click(int32_t row, int32_t column, bool right = false) {
+        int32_t x, y;
+        end_card_point(row, column, x, y);
+        click(x, y, right);
+    }
+    void box_button(bool second) {
+        harness_step(60);
+        int32_t x, y;
+        end_box_button_point(second, x, y);
+        click(x, y);
+    }
+    bool heard(int32_t n) {
+        const std::vector<int32_t>& s = end_sounds();
+        return std::find(s.begin(), s.end(), n) != s.end();
+    }
+};
+
+constexpr uint16_t NONE = END_NO_POSITION;
+
+TEST_F(EndViewTest, TheWinnerPicksHisCapturesAndSendsThem) {
+    // Seat 0 (the player) won; of seat 1's cards, columns 0, 2 and 4 ended in his colour.
+    send(PACKET_END_CARDS, end_cards(0, 2, {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 0, 1, 0})}));
+    for (int j = 0; j < 5; j++) {
+        EXPECT_TRUE(end_card_dimmed(0, j)) << "his own row, column " << j;
+        EXPECT_EQ(end_card_dimmed(1, j), j % 2 == 1) << "column " << j;
+        EXPECT_FALSE(end_card_enabled(1, j)) << "nothing takes a click before the view is open";
+    }
+    EXPECT_EQ(end_choice_text(), "Choisissez 2 cartes !\n0 / 2");
+    EXPECT_EQ(end_box_text(), "");
+    open();
+    EXPECT_EQ(end_timer_text(), "Temps restant : 90 sec");
+    for (int j = 0; j < 5; j++) {
+        EXPECT_FALSE(end_card_enabled(0, j));
+        EXPECT_EQ(end_card_enabled(1, j), j % 2 == 0);
+    }
+    card_click(1, 1); // not his to take
+    EXPECT_EQ(end_choice_list(), (std::vector<uint16_t>{NONE, NONE}));
+    card_click(1, 2);
+    EXPECT_EQ(end_choice_list(), (std::vector<uint16_t>{0x102, NONE}));
+    EXPECT_EQ(end_choice_text(), "Choisissez 2 cartes !\n1 / 2");
+    EXPECT_TRUE(heard(17));
+    card_click(1, 4);
+    EXPECT_EQ(end_box_text(), "Confirmez-vous ?   ");
+    EXPECT_TRUE(sent().empty());
+    box_button(false);
+    EXPECT_EQ(sent(), choice_sent({1, 2, 1, 4}));
+    EXPECT_EQ(end_timer_text(), "");
+    for (int j = 0; j < 5; j++)
+        EXPECT_FALSE(end_card_enabled(1, j));
+}
+
+TEST_F(EndViewTest, UnpickingKeepsTheOrderAndRefusingUndoesTheLast) {
+    send(PACKET_END_CARDS, end_cards(0, 4, {row(0, {0, 0, 0, 0, 0}), row(1, {0, 0, 0, 0, 0})}));
+    open();
+    card_click(1, 0);
+    card_click(1, 1);
+    card_click(1, 2);
+    card_click(1, 1); // the second: the first and third stay, in that order
+    EXPECT_EQ(end_choice_list(), (std::vector<uint16_t>{0x100, 0x102, NONE, NONE}));
+    EXPECT_EQ(end_sounds().back(), 18);
+    card_click(1, 4, true); // a right click undoes the last pick, the third
+    EXPECT_EQ(end_choice_list(), (std::vector<uint16_t>{0x100, NONE, NONE, NONE}));
+    for (int j : {1, 2, 3, 4})
+        card_click(1, j);
+    EXPECT_EQ(end_box_text(), "Confirmez-vous ?   ");
+    box_button(true);
+    EXPECT_EQ(end_choice_list(), (std::vector<uint16_t>{0x100, 0x101, 0x102, NONE}));
+    EXPECT_EQ(end_choice_text(), "Choisissez 4 cartes !\n3 / 4");
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(EndViewTest, TheClockPicksTheFirstCardsInRowOrder) {
+    send(PACKET_END_CARDS, end_cards(0, 1, {row(0, {0, 0, 0, 0, 0}), row(1, {1, 0, 1, 0, 0})}));
+    EXPECT_EQ(end_choice_text(), "Choisissez 1 carte !\n0 / 1");
+    open();
+    card_click(1, 4);
+    EXPECT_EQ(end_box_text(), "Confirmez-vous ?   ");
+    timer_manual_advance_ns(86'000'000'000ull);
+    harness_step(2);
+    EXPECT_EQ(end_timer_text().substr(0, 16), "Temps restant : ");
+    EXPECT_EQ(end_timer_text(), "Temps restant : 4 sec");
+    timer_manual_advance_ns(5'000'000'000ull);
+    harness_step(2);
+    // The earlier pick is dropped: the first selectable card in row order goes.
+    EXPECT_EQ(sent(), choice_sent({1, 1}));
+    EXPECT_EQ(end_box_text(), "");
+}
+
+TEST_F(EndViewTest, AsManyPicksAsCapturesAreSentWithoutAsking) {
+    send(PACKET_END_CARDS, end_cards(0, 2, {row(0, {0, 1, 0, 0, 0}), row(1, {1, 0, 1, 1, 0})}));
+    EXPECT_TRUE(sent().empty());
+    open();
+    EXPECT_EQ(sent(), choice_sent({1, 1, 1, 4}));
+    EXPECT_EQ(end_box_text(), "");
+}
+
+TEST_F(EndViewTest, TheOthersWaitAndSeeEveryCard) {
+    seat_players(3, 2);
+    send(PACKET_END_CARDS,
+         end_cards(0, 2, {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 0, 1, 0}), row(2, {0, 2, 2, 2, 2})}));
+    open();
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 5; j++) {
+            EXPECT_FALSE(end_card_dimmed(i, j));
+            EXPECT_FALSE(end_card_enabled(i, j));
+            EXPECT_TRUE(end_card_visible(i, j));
+        }
+    EXPECT_EQ(end_choice_text(), "");
+    EXPECT_EQ(end_timer_text(), "");
+    EXPECT_EQ(end_box_text(), "Veuillez patienter pendant que le vainqueur choisit son gain ...");
+}
+
+TEST_F(EndViewTest, EveryTransferKindShowsItsNotice) {
+    seat_players(2, 1);
+    const std::string name = card_definitions[11].name;
+    struct s_case {
+        uint8_t kind;
+        std::string text;
+        int32_t banner, sound;
+    } cases[] = {
+        {0, "", 0, -1},
+        {1, "Carte obtenue : " + name, 0, 30},
+        {2, "Carte perdue : " + name, 0, 31},
+        {3, "Carte obtenue : " + name, 1, 30},
+        {4, "Carte perdue : " + name, 2, 31},
+        {5, name, 0, 31},
+    };
+    for (const s_case& k : cases) {
+        SCOPED_TRACE("kind " + std::to_string(k.kind));
+        send(PACKET_END_CARDS, end_cards(0, 1, {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 1, 1, 1})}));
+        open();
+        EXPECT_EQ(end_box_text(), "Veuillez patienter pendant que le vainqueur choisit son gain ...");
+        const size_t mark = end_sounds().size();
+        send(PACKET_END_CHOICE, end_choice({1, 0, k.kind}));
+        EXPECT_EQ(end_box_text(), "");
+        // Shown once the card has come forward; none for kind 0.
+        ASSERT_TRUE(step_until([&] { return end_sounds().size() > mark; }, 120));
+        EXPECT_EQ(end_sounds()[mark], 17);
+        step_until([&] { return !end_transfer_text().empty(); }, 120);
+        EXPECT_EQ(end_transfer_text(), k.text);
+        EXPECT_EQ(end_banner(), k.banner);
+        const std::vector<int32_t> after(end_sounds().begin() + long(mark) + 1, end_sounds().end());
+        EXPECT_EQ(after, k.sound < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{k.sound});
+    }
+}
+
+TEST_F(EndViewTest, CapturesNobodyTakesGoBackToTheirOwners) {
+    seat_players(2, 1);
+    // (0, 1) was captured by seat 1; (1, 1) and (1, 2) by seat 0, who takes (1, 1).
+    send(PACKET_END_CARDS, end_cards(0, 1, {row(0, {0, 1, 0, 0, 0}), row(1, {1, 0, 0, 1, 1})}));
+    open();
+    send(PACKET_END_CHOICE, end_choice({1, 1, 4}));
+    harness_step(30);
+    EXPECT_EQ(end_card_colour(0, 1), 0);
+    EXPECT_EQ(end_card_colour(1, 2), 1);
+    EXPECT_EQ(end_card_colour(1, 1), 0) << "a taken card keeps the winner's colour";
+    EXPECT_EQ(end_card_colour(1, 0), 1);
+}
+
+TEST_F(EndViewTest, TeamPlayComparesSidesNotSeats) {
+    // Seats 0 and 2 in team 1 (colour 0), 1 and 3 in team 2 (colour 1); the player is seat 2 and won.
+    seat_players(4, 2, {1, 2, 1, 2});
+    send(PACKET_END_CARDS, end_cards(2, 1,
+                                     {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 1, 0, 1}),
+                                      row(2, {0, 0, 1, 0, 0}), row(3, {1, 1, 1, 1, 0})}));
+    const bool selectable[4][5] = {
+        {}, {true, false, false, true, false}, {}, {false, false, false, false, true}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 5; j++)
+            EXPECT_EQ(end_card_dimmed(i, j), !selectable[i][j]) << "row " << i << " column " << j;
+    EXPECT_EQ(end_choice_text(), "Choisissez 1 carte !\n0 / 1");
+    open();
+    card_click(1, 3);
+    box_button(false);
+    EXPECT_EQ(sent(), choice_sent({1, 3}));
+    send(PACKET_END_CHOICE, end_choice({1, 3, 3}));
+    harness_step(30);
+    // Back to the team's colour, not the seat's: seat 3's card to 1, seat 2's to 0, the rest unchanged.
+    EXPECT_EQ(end_card_colour(3, 4), 1);
+    EXPECT_EQ(end_card_colour(3, 0), 1);
+    EXPECT_EQ(end_card_colour(2, 2), 0);
+    EXPECT_EQ(end_card_colour(2, 0), 0);
+    EXPECT_EQ(end_card_colour(1, 0), 1);
+    EXPECT_EQ(end_card_colour(1, 3), 0);
+}
+
+TEST_F(EndViewTest, RewardsWithoutStakeComeAtOnceThenTheirNotices) {
+    send(PACKET_END_REWARDS, end_rewards(150, 12, {101, 201}, {102}, 1, 1));
+    EXPECT_TRUE(end_rewards_shown());
+    EXPECT_EQ(end_rewards_value(false), "150");
+    EXPECT_EQ(end_rewards_value(true), "12");
+    EXPECT_EQ(end_rewards_items(), (std::vector<std::string>{"Pierre de Force", "Pi\xE8"
+                                                                                "ce d'Orin Ancienne"}));
+    EXPECT_FALSE(end_no_item_shown());
+    harness_step(80);
+    EXPECT_EQ(end_notice_text(), "") << "the notices wait for the view to open";
+    open();
+    ASSERT_TRUE(step_until([] { return !end_notice_text().empty(); }, 80));
+    EXPECT_EQ(end_notice_title(), "Comp. apprise");
+    EXPECT_NE(end_notice_text().find("Vigilance"), std::string::npos);
+    EXPECT_EQ(end_sounds().back(), 32);
+    harness_step(50); // 1.6 s
+    EXPECT_TRUE(
+        step_until([] { return end_notice_text().find("Runolithe bleu +1 !") != std::string::npos; }, 40));
+    EXPECT_TRUE(step_until([] { return end_notice_text().empty(); }, 80));
+    EXPECT_TRUE(step_until(
+        [] {
+            return end_notice_text() == "Mise de carte d\xE9"
+                                        "bloqu\xE9"
+                                        "e !";
+        },
+        40));
+    EXPECT_FALSE(end_back_enabled());
+    ASSERT_TRUE(step_until([] { return end_back_enabled(); }, 200));
+    int32_t x, y;
+    end_back_point(x, y);
+    harness_step(2);
+    click(x, y);
+    EXPECT_FALSE(end_back_enabled());
+}
+
+TEST_F(EndViewTest, RewardsWaitForTheTransferAndSayWhenNoItemCame) {
+    seat_players(2, 1);
+    send(PACKET_END_CARDS, end_cards(0, 1, {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 1, 1, 1})}));
+    open();
+    send(PACKET_END_CHOICE, end_choice({1, 0, 4}));
+    send(PACKET_END_REWARDS, end_rewards(40, 3, {}, {}, 0, 0));
+    EXPECT_FALSE(end_rewards_shown());
+    EXPECT_TRUE(step_until([] { return !end_transfer_text().empty(); }, 200));
+    EXPECT_FALSE(end_rewards_shown());
+    ASSERT_TRUE(step_until([] { return end_rewards_shown(); }, 300));
+    EXPECT_TRUE(end_no_item_shown());
+    EXPECT_TRUE(end_rewards_items().empty());
+    EXPECT_EQ(end_rewards_value(false), "40");
+    EXPECT_FALSE(end_card_visible(1, 0));
+}
+
+TEST_F(EndViewTest, GoldenPictures) {
+    seat_players(3, 0);
+    send(PACKET_END_CARDS,
+         end_cards(0, 2, {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 0, 1, 1}), row(2, {2, 0, 2, 2, 0})}));
+    open();
+    card_click(1, 0);
+    int32_t x, y;
+    end_card_point(2, 1, x, y);
+    harness_mouse_move(x, y);
+    harness_step(40);
+    expect_golden("end_view.png");
+    send(PACKET_END_REWARDS, end_rewards(250, 18, {101, 102, 201}, {}, 0, 0));
+    send(PACKET_END_CHOICE, end_choice({})); // nothing taken: the rewards page follows all the same
+    ASSERT_TRUE(step_until([] { return end_rewards_shown(); }, 300));
+    ASSERT_TRUE(step_until([] { return end_back_enabled(); }, 300));
+    harness_step(20);
+    expect_golden("end_rewards.png");
 }
 
 } // namespace
