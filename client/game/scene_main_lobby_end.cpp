@@ -291,6 +291,13 @@ void queue_step() {
 
 // [SECTION] Widgets
 
+void set_visible(s_userinterface_header& e, bool visible) {
+    if (visible)
+        userinterface_show(e);
+    else
+        userinterface_hide(e);
+}
+
 void popup_set(int32_t px, int32_t py, uint8_t definition) {
     s_end_popup& p = s_end.popup;
     const uint8_t d = definition < DEFINITIONS_CARDS ? definition : 0;
@@ -323,9 +330,9 @@ void popup_set(int32_t px, int32_t py, uint8_t definition) {
 void popup_show(bool shown) {
     s_end_popup& p = s_end.popup;
     p.shown = shown;
-    shown ? userinterface_show(p.frame.h) : userinterface_hide(p.frame.h);
-    shown ? userinterface_show(p.label.h) : userinterface_hide(p.label.h);
-    shown&& p.icon_used ? userinterface_show(p.icon.h) : userinterface_hide(p.icon.h);
+    set_visible(p.frame.h, shown);
+    set_visible(p.label.h, shown);
+    set_visible(p.icon.h, shown && p.icon_used);
 }
 
 void popup_draw() {
@@ -371,10 +378,6 @@ void popup_on(uint16_t p) {
     popup_set(POPUP_X + COLUMN_PITCH * column_of(p),
               POPUP_Y + ROW_PITCH * row_of(p) - (candidate(p).chosen ? RAISE : 0), candidate(p).definition);
     popup_show(true);
-}
-
-void set_visible(s_userinterface_header& e, bool visible) {
-    visible ? userinterface_show(e) : userinterface_hide(e);
 }
 
 void update_choice_text() {

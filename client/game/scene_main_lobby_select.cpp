@@ -50,7 +50,8 @@ struct s_select_state {
     bool selection_cancelled = false;
     uint32_t cancel_deadline = 0; // seconds clock; 0 none
     bool grid_enabled = false;
-    bool leaving = false; // the closing fade runs
+    int32_t viewed_type = 0; // the type the viewer was last asked to show
+    bool leaving = false;    // the closing fade runs
     c_dialogs_cardsgrid grid;
     c_dialogs_cardviewer viewer;
     c_dialogs_cardinfo info;
@@ -84,6 +85,7 @@ void set_right_area() {
 // The viewer shows a type's copies left in the grid, or nothing when none are left.
 // (The viewer tells viewer_proc which copy it shows, -1 for none.)
 void view_type(int32_t type) {
+    s_select.viewed_type = type;
     dialogs_cardviewer_set(s_select.viewer, dialogs_cardsgrid_copies(s_select.grid, type), uint8_t(type));
 }
 
@@ -146,7 +148,7 @@ void give_back(int32_t slot) {
     s.chosen_count--;
     for (int32_t i = 0; i < SELECT_CHOSEN; i++)
         show_chosen(i);
-    if (s.viewer.type == type || s.viewer.count == 0) view_type(type);
+    if (s.viewed_type == type) view_type(type);
     set_right_area();
 }
 
