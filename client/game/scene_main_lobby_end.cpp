@@ -642,8 +642,6 @@ void cards_packet(uint32_t length) {
     s.taken_list.clear();
     s.choice_done = false;
     s.rewards_received = s.page_wanted = false;
-    for (c_userinterface_image& mark : s.marks) // game sheet 1 is the main scene's, loaded by now
-        mark.h.parts.parts[0].sprite.texture = gamestuff_texture(GAMESTUFF_SHEET_GAME + 1);
     const uint8_t k = std::min<uint8_t>(network_rfifob(6), ROWS);
     s.winner_seat = network_rfifob(7);
     s.winner_row = 0;
@@ -842,7 +840,6 @@ void end_event(uint16_t code, uint16_t p, uint8_t kind) {
         s.banner_shown = kind == 3 ? 1 : kind == 4 ? 2 : 0;
         userinterface_hide(s.banner.h);
         if (s.banner_shown) {
-            s.banner.h.parts.parts[0].sprite.texture = gamestuff_texture(GAMESTUFF_SHEET_GAME);
             userinterface_image_set_source(s.banner, BANNER_U,
                                            s.banner_shown == 1 ? BANNER_GAIN_V : BANNER_LOSS_V);
             userinterface_show(s.banner.h);
@@ -1036,8 +1033,8 @@ void create() {
         const int32_t y = PANEL_Y + ROW_PITCH * i;
         frame(s.panels[i], UI_FRAME_PANEL, PANEL_X, y, PANEL_W, PANEL_H);
         label(s.names[i], PANEL_X + 15, y + 12, UI_FONT_NORMAL);
-        userinterface_image_create(s.marks[i], PANEL_X + 140, y + 9, WINNER_W, WINNER_H, -1, WINNER_U,
-                                   WINNER_V);
+        userinterface_image_create(s.marks[i], PANEL_X + 140, y + 9, WINNER_W, WINNER_H,
+                                   gamestuff_texture(GAMESTUFF_SHEET_GAME + 1), WINNER_U, WINNER_V);
         for (int32_t j = 0; j < COLUMNS; j++)
             gamestuff_card_create(s.cards[i][j], GROUP, CARD_X + COLUMN_PITCH * j, y, card_proc,
                                   position(i, j), true);
@@ -1073,7 +1070,8 @@ void create() {
     userinterface_set_owner(GROUP, GROUP, CONTROL_LAYER_TOP);
     userinterface_image_create(s.overlay, 0, 0, 640, 480, -1, 0, 0);
     sprite_set_rgb(s.overlay.h.parts.parts[0].sprite, 0x000000);
-    userinterface_image_create(s.banner, BANNER_X, BANNER_Y, BANNER_W, BANNER_H, -1, BANNER_U, BANNER_GAIN_V);
+    userinterface_image_create(s.banner, BANNER_X, BANNER_Y, BANNER_W, BANNER_H,
+                               gamestuff_texture(GAMESTUFF_SHEET_GAME), BANNER_U, BANNER_GAIN_V);
     s.created = true;
     reset_view();
 }

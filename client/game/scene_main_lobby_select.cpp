@@ -238,8 +238,6 @@ void cancellation_steps() {
         for (c_gamestuff_card& card : s.chosen)
             gamestuff_card_set_enabled(card, false);
         dialogs_messagebox_close(s.box);
-        // The sheets are the main scene's: taken when shown, as they may come after this view's create.
-        s.banner.h.parts.parts[0].sprite.texture = gamestuff_texture(GAMESTUFF_SHEET_GAME + 2);
         userinterface_show(s.banner.h);
         userinterface_fade(s.banner.h, true, 0, 255, FADE_STEP);
         play(SOUND_CANCELLED);
