@@ -3,8 +3,10 @@
 // flips back, each transfer shown enlarged, the darkening, the rewards page and its notices) runs
 // from that queue, one entry per frame, and the queue waits for the opening fade, for animations and
 // for one-frame pauses that need the game-tables view on screen.
-// Who the local player is at the table is read from the table record (his seat by name), so that the
-// winner's seat and the cards' colours are compared with the same kind of value in team play too.
+// The server names seats where the end of the match needs sides: the winner is a seat, and a card's
+// colour byte is the seat whose side holds it. The view finds the local player's seat in the table
+// record (by name) and compares sides through the seats' teams, so that team play comes out right: a
+// team mate's cards are never the winner's to take, and a card goes back to its owner's team colour.
 #include "client/game/scene_main_lobby_end.h"
 
 #include <algorithm>
@@ -87,7 +89,7 @@ enum : uint8_t { TAG_SHOWN = 1 };
 struct s_end_candidate {
     uint8_t definition = 0; // 0: no card
     uint8_t seat = 0;
-    uint8_t colour = 0;
+    uint8_t colour = 0; // the colour byte: the seat whose side holds the card at the end
     bool selectable = false;
     bool chosen = false;
 };
@@ -225,6 +227,11 @@ uint8_t own_seat() {
         for (uint8_t s = 0; s < 4; s++)
             if (r->seats[s].player_id >= 0 && r->seats[s].name == me) return s;
     return uint8_t(my_colour > 0 ? my_colour - 1 : NO_SEAT);
+}
+
+// The side (colour) a card's colour byte stands for, NO_SEAT for a byte that names no seat.
+uint8_t side_of(uint8_t colour_byte) {
+    return colour_byte <= 3 ? seat_colour(colour_byte) : NO_SEAT;
 }
 
 uint8_t own_colour() {
@@ -676,9 +683,9 @@ void cards_packet(uint32_t length) {
             for (uint32_t a = 0; a < 8; a++)
                 arrows[a] = network_rfifob(at + 7 + a) != 0;
             gamestuff_card_set_arrows(face, arrows);
-            if (c.colour <= 3) gamestuff_card_set_colour(face, c.colour);
+            if (c.colour <= 3) gamestuff_card_set_colour(face, side_of(c.colour));
             if (s.winner) {
-                c.selectable = !own_side && c.definition != 0 && c.colour == mine;
+                c.selectable = !own_side && c.definition != 0 && side_of(c.colour) == mine;
                 gamestuff_card_set_dimmed(face, !c.selectable);
                 if (c.selectable) {
                     s.selectable_count++;
@@ -806,7 +813,8 @@ void end_event(uint16_t code, uint16_t p, uint8_t kind) {
             for (int32_t j = 0; j < COLUMNS; j++) {
                 const s_end_candidate& c = s.candidates[i][j];
                 const uint16_t at = position(i, j);
-                if (c.definition == 0 || c.colour == owner || owner > 3 ||
+                if (c.definition == 0 || side_of(c.colour) == owner || side_of(c.colour) == NO_SEAT ||
+                    owner > 3 ||
                     std::find(s.taken_list.begin(), s.taken_list.end(), at) != s.taken_list.end())
                     continue;
                 gamestuff_card_flip(s.cards[i][j], owner);

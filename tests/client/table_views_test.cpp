@@ -540,16 +540,21 @@ TEST_F(EndViewTest, CapturesNobodyTakesGoBackToTheirOwners) {
 }
 
 TEST_F(EndViewTest, TeamPlayComparesSidesNotSeats) {
-    // Seats 0 and 2 in team 1 (colour 0), 1 and 3 in team 2 (colour 1); the player is seat 2 and won.
+    // Seats 0 and 2 in team 1 (colour 0), 1 and 3 in team 2 (colour 1); the player is seat 2 and won. A
+    // card's colour byte names the seat whose side holds it: the winner's for his side's captures.
     seat_players(4, 2, {1, 2, 1, 2});
     send(PACKET_END_CARDS, end_cards(2, 1,
-                                     {row(0, {0, 0, 0, 0, 0}), row(1, {0, 1, 1, 0, 1}),
-                                      row(2, {0, 0, 1, 0, 0}), row(3, {1, 1, 1, 1, 0})}));
+                                     {row(0, {0, 0, 0, 0, 0}), row(1, {2, 1, 1, 2, 1}),
+                                      row(2, {2, 2, 3, 2, 2}), row(3, {3, 3, 3, 3, 2})}));
     const bool selectable[4][5] = {
         {}, {true, false, false, true, false}, {}, {false, false, false, false, true}};
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 5; j++)
             EXPECT_EQ(end_card_dimmed(i, j), !selectable[i][j]) << "row " << i << " column " << j;
+    // Frames in the sides' colours, not the seats'.
+    EXPECT_EQ(end_card_colour(3, 0), 1);
+    EXPECT_EQ(end_card_colour(2, 0), 0);
+    EXPECT_EQ(end_card_colour(2, 2), 1);
     EXPECT_EQ(end_choice_text(), "Choisissez 1 carte !\n0 / 1");
     open();
     card_click(1, 3);
@@ -557,13 +562,13 @@ TEST_F(EndViewTest, TeamPlayComparesSidesNotSeats) {
     EXPECT_EQ(sent(), choice_sent({1, 3}));
     send(PACKET_END_CHOICE, end_choice({1, 3, 3}));
     harness_step(30);
-    // Back to the team's colour, not the seat's: seat 3's card to 1, seat 2's to 0, the rest unchanged.
-    EXPECT_EQ(end_card_colour(3, 4), 1);
-    EXPECT_EQ(end_card_colour(3, 0), 1);
-    EXPECT_EQ(end_card_colour(2, 2), 0);
-    EXPECT_EQ(end_card_colour(2, 0), 0);
+    // The captures nobody takes go back to their owners' team colours; the taken one stays.
     EXPECT_EQ(end_card_colour(1, 0), 1);
+    EXPECT_EQ(end_card_colour(3, 4), 1);
+    EXPECT_EQ(end_card_colour(2, 2), 0);
     EXPECT_EQ(end_card_colour(1, 3), 0);
+    EXPECT_EQ(end_card_colour(3, 0), 1);
+    EXPECT_EQ(end_card_colour(0, 0), 0);
 }
 
 TEST_F(EndViewTest, RewardsWithoutStakeComeAtOnceThenTheirNotices) {
