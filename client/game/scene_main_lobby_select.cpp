@@ -164,8 +164,11 @@ void confirm() {
     open_box(several ? TEXT_WAIT_MANY : TEXT_WAIT_ONE, DIALOGS_MESSAGE_NO_BUTTON);
     network_wfifow(WIRE_ID_OFFSET, PACKET_MATCH_SETUP);
     network_wfifol(WIRE_LENGTH_OFFSET, SETUP_PAYLOAD);
-    for (int32_t i = 0; i < SELECT_CHOSEN; i++)
-        network_wfifol(WIRE_HEADER_SIZE + 4 * uint32_t(i), pinfos_cards[size_t(s.chosen_cards[i])].uid);
+    for (int32_t i = 0; i < SELECT_CHOSEN; i++) {
+        const size_t copy = size_t(s.chosen_cards[i]);
+        network_wfifol(WIRE_HEADER_SIZE + 4 * uint32_t(i),
+                       copy < pinfos_cards.size() ? pinfos_cards[copy].uid : 0);
+    }
     network_wfifoset(WIRE_HEADER_SIZE + SETUP_PAYLOAD);
 }
 
@@ -203,17 +206,8 @@ void right_area_proc(uint8_t kind, uint8_t code, int32_t param, bool& result, in
         give_back(s_select.chosen_count - 1);
 }
 
-void fade_overlay(uint8_t from, uint8_t to, object_proc proc) {
-    s_select_state& s = s_select;
-    if (s.overlay_fade >= 0 && object_used(s.overlay_fade)) object_free(s.overlay_fade);
-    s_drawable& d = s.overlay.h.parts;
-    drawable_fade(d, false, from, from, 1, -1, 0);
-    s.overlay_fade = object_create_fade(GROUP, true, false, 1, &d.parts, 0, int32_t(d.parts.size()), false,
-                                        from, to, FADE_STEP, -1, proc, 0);
-    object_set_running(s.overlay_fade, true);
-}
-
-void overlay_closed(uint8_t, uint8_t code, intptr_t, uint8_t) {
+// The end of a fade of the overlay; the closing one takes the player back to the room.
+void overlay_faded(uint8_t, uint8_t code, intptr_t, uint8_t) {
     if (code != OBJECT_END) return;
     s_select.overlay_fade = -1;
     if (!s_select.leaving) return;
@@ -223,8 +217,14 @@ void overlay_closed(uint8_t, uint8_t code, intptr_t, uint8_t) {
     room_resume();
 }
 
-void overlay_opened(uint8_t, uint8_t code, intptr_t, uint8_t) {
-    if (code == OBJECT_END) s_select.overlay_fade = -1;
+void fade_overlay(uint8_t from, uint8_t to) {
+    s_select_state& s = s_select;
+    if (s.overlay_fade >= 0 && object_used(s.overlay_fade)) object_free(s.overlay_fade);
+    s_drawable& d = s.overlay.h.parts;
+    drawable_fade(d, false, from, from, 1, -1, 0);
+    s.overlay_fade = object_create_fade(GROUP, true, false, 1, &d.parts, 0, int32_t(d.parts.size()), false,
+                                        from, to, FADE_STEP, -1, overlay_faded, 0);
+    object_set_running(s.overlay_fade, true);
 }
 
 // The cancellation: the banner on the next frame, the closing fade 3 seconds later.
@@ -245,7 +245,7 @@ void cancellation_steps() {
     if (s.cancel_deadline && timer_seconds() > s.cancel_deadline) {
         s.cancel_deadline = 0;
         s.leaving = true;
-        fade_overlay(0, 255, overlay_closed);
+        fade_overlay(0, 255);
     }
 }
 
@@ -350,7 +350,7 @@ void select_start() {
     std::fill(std::begin(s.chosen_cards), std::end(s.chosen_cards), -1);
     controls_set_enabled(s.right_area, false);
     userinterface_show(s.overlay.h);
-    fade_overlay(255, 0, overlay_opened);
+    fade_overlay(255, 0);
     dialogs_cardsgrid_refresh(s.grid);
     dialogs_cardsgrid_show(s.grid, true);
     dialogs_cardviewer_set_colour(s.viewer, frame_colour());
