@@ -709,9 +709,10 @@ void cards_packet(uint32_t length) {
         s.choice_needed = 0;
         s.choice_list.clear();
         userinterface_hide(s.choice_text.h);
+        // Not modal: the table chat stays usable while waiting.
         dialogs_messagebox_open(s.box, "Velmora Online",
                                 "Veuillez patienter pendant que le vainqueur choisit son gain ...",
-                                DIALOGS_MESSAGE_NO_BUTTON, 0, true);
+                                DIALOGS_MESSAGE_NO_BUTTON, 0, false);
     }
     // The view may already be open when the cards come late: the choice starts at once.
     if (s.opened) begin_choice();

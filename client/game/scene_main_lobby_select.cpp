@@ -109,8 +109,9 @@ void show_chosen(int32_t slot) {
     gamestuff_card_set_enabled(card, s_select.grid_enabled);
 }
 
+// The question holds the input while it is open; the waiting text leaves the table chat usable.
 void open_box(const char* text, uint8_t kind) {
-    dialogs_messagebox_open(s_select.box, "Velmora Online", text, kind, 0, true);
+    dialogs_messagebox_open(s_select.box, "Velmora Online", text, kind, 0, kind != DIALOGS_MESSAGE_NO_BUTTON);
 }
 
 // Picks the viewer's front copy of `type` (the first copy when the viewer shows another type).
