@@ -42,8 +42,9 @@ constexpr uint16_t SCRIPTED = 0xF000;
 
 void (*s_view)(uint8_t) = nullptr;
 
-bool always_shown() {
-    return true;
+bool s_shown = true;
+bool lobby_tab_shown() {
+    return s_shown;
 }
 
 void scene_proc(uint8_t message) {
@@ -200,8 +201,9 @@ class SelectViewTest : public TableViewTest {
     void SetUp() override {
         fill_collection();
         seat_players(2, 1);
+        s_shown = true;
         start(select_view);
-        select_set_shown_probe(always_shown);
+        select_set_shown_probe(lobby_tab_shown);
         select_set_table(TABLE);
         select_start();
         harness_step(20); // the opening fade
@@ -250,7 +252,9 @@ TEST_F(SelectViewTest, FivePicksConfirmedSendTheirIdsInSlotOrder) {
 }
 
 TEST_F(SelectViewTest, GivingBackClosesTheColumnUp) {
+    EXPECT_EQ(select_viewer_copy(), -1) << "the player has no card 1";
     pick(5);
+    EXPECT_EQ(select_viewer_copy(), 2) << "the next copy of type 5 left";
     pick(12);
     pick(40);
     ASSERT_EQ(chosen(), (std::vector<int32_t>{0, 1, 3, -1, -1}));
@@ -371,8 +375,9 @@ class EndViewTest : public TableViewTest {
     void SetUp() override {
         pinfos_cards.push_back(copy_of(11, 0));
         seat_players(2, 0);
+        s_shown = true;
         start(end_view);
-        end_set_shown_probe(always_shown);
+        end_set_shown_probe(lobby_tab_shown);
         end_set_table(TABLE);
     }
     // The match's closing fade has ended: the view opens.
@@ -604,6 +609,20 @@ TEST_F(EndViewTest, RewardsWithoutStakeComeAtOnceThenTheirNotices) {
     harness_step(2);
     click(x, y);
     EXPECT_FALSE(end_back_enabled());
+}
+
+TEST_F(EndViewTest, TheQueueWaitsWhileTheTablesAreNotShown) {
+    send(PACKET_END_REWARDS, end_rewards(10, 1, {}, {101}, 0, 0));
+    s_shown = false;
+    open();
+    // The skill's notice comes after a timed wait, then waits for the tables to be shown to go on.
+    ASSERT_TRUE(step_until([] { return !end_notice_text().empty(); }, 80));
+    harness_step(200);
+    EXPECT_FALSE(end_notice_text().empty()) << "its pause holds while the tables are hidden";
+    EXPECT_FALSE(end_back_enabled());
+    s_shown = true;
+    EXPECT_TRUE(step_until([] { return end_notice_text().empty(); }, 80));
+    EXPECT_TRUE(step_until([] { return end_back_enabled(); }, 80));
 }
 
 TEST_F(EndViewTest, RewardsWaitForTheTransferAndSayWhenNoItemCame) {
