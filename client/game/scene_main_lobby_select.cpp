@@ -175,7 +175,10 @@ void confirm() {
 
 // [SECTION] Reports
 
+// The grid dialog cannot be switched off: once it is meant to be (confirmed, cancelled), its events are not
+// heard.
 void grid_proc(uint8_t, uint8_t code, int32_t type, intptr_t, int32_t) {
+    if (!s_select.grid_enabled) return;
     if (code == DIALOGS_DONE)
         pick(type);
     else if (code == DIALOGS_CHOSEN)
