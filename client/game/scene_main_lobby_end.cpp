@@ -52,8 +52,8 @@ constexpr int32_t SHOWN_X = 278, SHOWN_Y = 190, SHOWN_SPEED = 60;
 constexpr int32_t BANNER_X = 296, BANNER_Y = 153, BANNER_W = 153, BANNER_H = 41;
 constexpr int32_t BANNER_U = 165, BANNER_GAIN_V = 1, BANNER_LOSS_V = 43;
 constexpr int32_t TRANSFER_NOTICE_Y = 299;
-// The winner mark: 25 x 26 on game sheet 1 (content/sheets.md).
-constexpr int32_t WINNER_U = 1, WINNER_V = 356, WINNER_W = 25, WINNER_H = 26;
+// The winner mark: 25 x 26 on game sheet 2 (content/sheets.md).
+constexpr int32_t WINNER_U = 1, WINNER_V = 407, WINNER_W = 25, WINNER_H = 26;
 constexpr int32_t ITEM_LINES_X = 164, ITEM_LINES_Y = 163, ITEM_PITCH = 30, ITEM_LINE_W = 295;
 constexpr int32_t BACK_X = 514, BACK_Y = 432;
 constexpr uint32_t SEAT_COLOURS[4] = {0x66AAFF, 0xFF3333, 0x00EE00, 0xBBBBBB};
@@ -1043,7 +1043,7 @@ void create() {
         frame(s.panels[i], UI_FRAME_PANEL, PANEL_X, y, PANEL_W, PANEL_H);
         label(s.names[i], PANEL_X + 15, y + 12, UI_FONT_NORMAL);
         userinterface_image_create(s.marks[i], PANEL_X + 140, y + 9, WINNER_W, WINNER_H,
-                                   gamestuff_texture(GAMESTUFF_SHEET_GAME + 1), WINNER_U, WINNER_V);
+                                   gamestuff_texture(GAMESTUFF_SHEET_GAME + 2), WINNER_U, WINNER_V);
         for (int32_t j = 0; j < COLUMNS; j++)
             gamestuff_card_create(s.cards[i][j], GROUP, CARD_X + COLUMN_PITCH * j, y, card_proc,
                                   position(i, j), true);

@@ -1,7 +1,7 @@
 // Game sheet 1: the board's effect animations, drawn frame by frame in strips (the clash of two
-// battling cards, 1007, and the aura of a card whose statistics change, 1009) and the winner's mark
-// of the end-of-match rows; the rest of the sheet is left clear for further pieces. Called by the catalogue
-// builder (texture recipe "game_sheet 1" and the animation entries through effect_animation).
+// battling cards, 1007, and the aura of a card whose statistics change, 1009); the rest of the
+// sheet is left clear for further board pieces. Called by the catalogue builder (texture recipe
+// "game_sheet 1" and the animation entries through effect_animation).
 #include "art_common.h"
 
 #include <cmath>
@@ -11,8 +11,6 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr int CLASH_FRAMES = 5, CLASH_SIZE = 96;
 constexpr int STATS_FRAMES = 8, STATS_W = 122, STATS_H = 127;
-// Below the aura frames, in the free part of the sheet.
-constexpr cg_rect WINNER_MARK = {1, 356, 25, 26};
 
 std::pair<int32_t, int32_t> clash_place(int i) {
     return {1 + (CLASH_SIZE + 1) * i, 1};
@@ -102,57 +100,6 @@ void stats_frame(cairo_t* cr, double x, double y, int f) {
     }
 }
 
-// The winner's mark on the end-of-match rows: a gold crown over a small laurel, 25 x 26.
-void winner_mark(cairo_t* cr, double x, double y) {
-    // laurel: two arcs of leaves under the crown
-    for (int side = -1; side <= 1; side += 2) {
-        for (int k = 0; k < 4; ++k) {
-            const double a = PI / 2 + side * (0.45 + 0.32 * k);
-            const double lx = x + 12.5 + 10.5 * std::cos(a), ly = y + 13 + 10.5 * std::sin(a);
-            cairo_save(cr);
-            cairo_translate(cr, lx, ly);
-            cairo_rotate(cr, a + side * PI / 2);
-            cairo_scale(cr, 1.0, 0.5);
-            cairo_arc(cr, 0, 0, 3.2, 0, 2 * PI);
-            cairo_restore(cr);
-            set_hex(cr, 0x4E9A3A);
-            cairo_fill_preserve(cr);
-            set_hex(cr, 0x1E3A14, 0.9);
-            cairo_set_line_width(cr, 0.6);
-            cairo_stroke(cr);
-        }
-    }
-    // crown: a band with three points and their gems
-    cairo_move_to(cr, x + 4, y + 17);
-    cairo_line_to(cr, x + 3, y + 6);
-    cairo_line_to(cr, x + 8.5, y + 11);
-    cairo_line_to(cr, x + 12.5, y + 3);
-    cairo_line_to(cr, x + 16.5, y + 11);
-    cairo_line_to(cr, x + 22, y + 6);
-    cairo_line_to(cr, x + 21, y + 17);
-    cairo_close_path(cr);
-    cairo_pattern_t* gold = cairo_pattern_create_linear(0, y + 3, 0, y + 17);
-    add_stop(gold, 0, 0xFFF0A0);
-    add_stop(gold, 0.55, 0xE8B030);
-    add_stop(gold, 1, 0x9A6410);
-    cairo_set_source(cr, gold);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(gold);
-    set_hex(cr, 0x4A2C04);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    cairo_rectangle(cr, x + 4, y + 17, 17, 3.5);
-    set_hex(cr, 0xC88A20);
-    cairo_fill_preserve(cr);
-    set_hex(cr, 0x4A2C04);
-    cairo_stroke(cr);
-    for (const double gx : {3.0, 12.5, 22.0}) {
-        cairo_arc(cr, x + gx, y + (gx == 12.5 ? 3 : 6), 1.6, 0, 2 * PI);
-        set_hex(cr, gx == 12.5 ? 0xE03030 : 0x3070E0);
-        cairo_fill(cr);
-    }
-}
-
 } // namespace
 
 cg_image art_effect_sheet(const cg_art_context&) {
@@ -173,11 +120,6 @@ cg_image art_effect_sheet(const cg_art_context&) {
         stats_frame(c.cr, x, y, i);
         cairo_restore(c.cr);
     }
-    cairo_save(c.cr);
-    cairo_rectangle(c.cr, WINNER_MARK.x, WINNER_MARK.y, WINNER_MARK.w, WINNER_MARK.h);
-    cairo_clip(c.cr);
-    winner_mark(c.cr, WINNER_MARK.x, WINNER_MARK.y);
-    cairo_restore(c.cr);
     return canvas_finish(c);
 }
 
