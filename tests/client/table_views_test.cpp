@@ -22,6 +22,7 @@
 #include "client/game/gamestuff.h"
 #include "client/game/scene_main_lobby.h"
 #include "client/game/scene_main_lobby_end.h"
+#include "client/game/scene_main_lobby_room.h"
 #include "client/game/scene_main_lobby_select.h"
 #include "client/harness/harness.h"
 #include "client/network/dispatcher.h"
@@ -49,9 +50,14 @@ bool lobby_tab_shown() {
 
 void scene_proc(uint8_t message) {
     switch (message) {
+    // The room is there too: the views hand the player back to it.
     case SCENE_CREATE:
+        room_view(message);
+        s_view(message);
+        break;
     case SCENE_DESTROY:
         s_view(message);
+        room_view(message);
         break;
     case SCENE_ENTER:
         graphic_renderer2D_validate(s_graphics.renderer);
