@@ -371,8 +371,13 @@ void gameboard_combo(c_dialogs_gameboard& b, uint8_t source, uint8_t colour, int
                      const uint8_t* cells, const uint8_t* directions) {
     sound_play_effect(SFX_COMBO);
     for (int32_t i = 0; i < count; i++)
-        if (c_gamestuff_boardcell* c = gameboard_cell(b, cells[i]))
-            gamestuff_boardcell_push(*c, colour, directions[i]);
+        if (c_gamestuff_boardcell* c = gameboard_cell(b, cells[i])) {
+            // A card taken from no direction (0xFF) turns over in place.
+            if (directions[i] < 8)
+                gamestuff_boardcell_push(*c, colour, directions[i]);
+            else
+                gamestuff_boardcell_flip(*c, colour);
+        }
     if (!on_board(b, source)) return;
     const s_board_geometry& g = geometry(b);
     int32_t x, y;
