@@ -1,7 +1,7 @@
 // Game sheet 1: the board's effect animations, drawn frame by frame in strips (the clash of two
 // battling cards, 1007, and the aura of a card whose statistics change, 1009), and the five pictures
-// of the match's starter, the token that turns round the players' colours before naming who begins. Called by the catalogue builder (texture recipe
-// "game_sheet 1" and the animation entries through effect_animation).
+// of the match's starter, the token that turns round the players' colours before naming who begins. Called by
+// the catalogue builder (texture recipe "game_sheet 1" and the animation entries through effect_animation).
 #include "art_common.h"
 
 #include <cmath>
