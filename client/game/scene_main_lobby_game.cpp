@@ -22,7 +22,6 @@
 #include "client/ui/objects.h"
 #include "common/base/timer.h"
 #include "common/wire/frame.h"
-#include "content/skin.h"
 
 namespace {
 
