@@ -6,6 +6,7 @@
 #include "client/game/scene_main_lobby_game.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -210,15 +211,23 @@ void marker_place_seat(uint8_t seat, int32_t& x, int32_t& y) {
     y = MARKER_PANEL_Y + OPPONENT_PITCH * panel;
 }
 
+void begin_turn(uint8_t seat);
+void marker_arrived(uint8_t tag);
+
+bool s_first_turn_glide = false; // the running glide begins the first turn when it arrives
+
+// A glide cut short still arrives: the first turn must begin whatever stops the marker.
 void marker_stop() {
     if (s_game.marker_move >= 0) object_free(s_game.marker_move);
     s_game.marker_move = -1;
+    if (!s_first_turn_glide) return;
+    s_first_turn_glide = false;
+    marker_arrived(TAG_FIRST_TURN);
 }
-
-void begin_turn(uint8_t seat);
 
 void marker_arrived(uint8_t tag) {
     if (tag != TAG_FIRST_TURN) return;
+    s_first_turn_glide = false;
     begin_turn(s_game.starting_player);
     s_opening = false;
     s_game.queue.paused = false;
@@ -241,12 +250,13 @@ void marker_to(int32_t x, int32_t y, int32_t speed, uint8_t tag) {
     c_userinterface_animimage& m = s_game.marker;
     if (speed > 0) {
         const s_graphic_sprite& s = m.h.parts.parts[0].sprite;
-        const int32_t x0 = int32_t(sprite_x(s) + 0.5f), y0 = int32_t(sprite_y(s) + 0.5f);
+        const int32_t x0 = int32_t(std::lround(sprite_x(s))), y0 = int32_t(std::lround(sprite_y(s)));
         s_game.marker_move =
             object_create_move(G, true, false, tag, &m.h.parts.parts, 0, int32_t(m.h.parts.parts.size()),
                                false, MARKER_W, MARKER_H, x0, y0, x, y, speed, marker_proc, 0);
         if (s_game.marker_move >= 0) {
             object_set_running(s_game.marker_move, true);
+            s_first_turn_glide = tag == TAG_FIRST_TURN;
             return;
         }
     }
@@ -879,8 +889,10 @@ void setup(const s_reader& r) {
         gameopponent_show(s.opponents[i], true);
     }
 
-    // 6. Input, marker, timer, overlay.
+    // 6. Input, marker, timer, overlay. The cells take no pointer until a card is chosen.
+    gameboard_set_enabled(s.board, false);
     controls_set_enabled(s.cancel_area, false);
+    s_first_turn_glide = false;
     marker_stop();
     marker_show(false);
     userinterface_hide(s.timer.h);
@@ -940,6 +952,7 @@ void create() {
 void destroy() {
     s_match_state& s = s_game;
     if (!s.created) return;
+    s_first_turn_glide = false;
     marker_stop();
     starter_stop();
     if (s.falling_move >= 0) object_free(s.falling_move);
@@ -982,12 +995,20 @@ void draw() {
 
 // [SECTION] Queue ---------------------------------------------------------------------------------------
 
+namespace {
+bool s_queue_full_told = false; // once per stall: the log says the queue is full, not every drop
+
+bool queue_has_room() {
+    if (s_game.queue.entries.size() < MATCH_QUEUE_LIMIT) return true;
+    if (!s_queue_full_told) std::fprintf(stderr, "MATCH: event queue full, events dropped\n");
+    s_queue_full_told = true;
+    return false;
+}
+} // namespace
+
 void match_queue_push(int32_t code, int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t p5, int32_t p6,
                       int32_t p7) {
-    if (s_game.queue.entries.size() >= MATCH_QUEUE_LIMIT) {
-        std::fprintf(stderr, "MATCH: event queue full, event %d dropped\n", code);
-        return;
-    }
+    if (!queue_has_room()) return;
     s_match_entry e;
     e.code = code;
     const int32_t p[7] = {p1, p2, p3, p4, p5, p6, p7};
@@ -996,7 +1017,7 @@ void match_queue_push(int32_t code, int32_t p1, int32_t p2, int32_t p3, int32_t 
 }
 
 void match_queue_wait(double seconds) {
-    if (s_game.queue.entries.size() >= MATCH_QUEUE_LIMIT) return;
+    if (!queue_has_room()) return;
     s_match_entry e;
     e.wait = true;
     e.duration_ms = uint32_t(seconds * 1000 + 0.5);
@@ -1032,6 +1053,7 @@ void match_queue_step() {
     if (q.next >= q.entries.size()) {
         q.entries.clear();
         q.next = 0;
+        s_queue_full_told = false;
     }
 }
 

@@ -920,6 +920,27 @@ TEST_F(MatchTest, ACancelledMatchFreezesTheBoardAndSkipsThePauses) {
     EXPECT_FALSE(m().frame_pause);
 }
 
+TEST_F(MatchTest, EmptyListsAndCellsOffTheBoardNeverStallTheQueue) {
+    start(0, 1, {}, 0);
+    feed(PACKET_MATCH_CAPTURE, {0, 0});                                         // nothing captured
+    feed(PACKET_MATCH_CAPTURE, {0, 8, 200, 201, 202, 203, 204, 205, 206, 207}); // nothing on the board
+    feed(PACKET_MATCH_COMBO, {3, 0, 0});
+    feed(PACKET_MATCH_COMBO, {99, 0, 2, 40, 41, 0, 0, 0, 0, 0, 0, 9, 12, 0, 0, 0, 0, 0, 0});
+    feed(PACKET_MATCH_BATTLE, {1, 99, 98, 50, 40, 40, 30});
+    feed(PACKET_MATCH_CARD_STATS, {77, 1, 1, 1, 1, 1});
+    feed(PACKET_MATCH_PLACE, {250, 1, 12});
+    settle();
+    EXPECT_EQ(m().opponents[0].backs, 4) << "the placement off the board still counts for its player";
+}
+
+TEST_F(MatchTest, AStalledQueueStaysBounded) {
+    start(0, 1, {}, 0);
+    s_match->shown = false;
+    for (int i = 0; i < 1000; i++) // seven entries each
+        feed(PACKET_MATCH_BATTLE, {1, 0, 1, 50, 40, 40, 30});
+    EXPECT_EQ(m().queue.entries.size(), MATCH_QUEUE_LIMIT);
+}
+
 TEST_F(MatchTest, BoardInMidMatchAndABattleMatchTheirGolden) {
     start(0, 1, {10}, 30);
     struct s_card {
