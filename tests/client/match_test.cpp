@@ -1,5 +1,6 @@
 // The match on the real client, headless. The board widgets by themselves: where each operation puts its
-// sprites and what it reports (a table of cases), the score and opponent panels and the card pop-up; then
+// sprites and what it reports (a table of cases), what it changes on screen, the score and opponent panels
+// and the card pop-up; then
 // the match view fed a scripted match through its packet handler, with the requests it sends read back
 // from a socketpair: set-up and opening, a placement, a target choice, battles, a capture, a combo, a
 // statistics change, scores, the result and the closing, the clock's automatic moves, the hidden view.
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -336,6 +338,49 @@ std::vector<s_board_event> clicks() {
     for (const s_board_event& e : s_board_events)
         if (e.code == GAMEBOARD_CLICKED) c.push_back(e);
     return c;
+}
+
+// The same operations as pixels: each one changes the picture where it should, over an empty board.
+TEST_F(BoardTest, OperationsShowOnScreen) {
+    gameboard_build(board(), GAMEBOARD_4X4);
+    harness_mouse_move(630, 470);
+    harness_step(2);
+    const s_harness_picture empty = harness_read_frame();
+    // Somewhere within 8 pixels of the point.
+    auto differs = [&](const s_harness_picture& now, int x, int y) {
+        for (int dy = -8; dy <= 8; dy += 4)
+            for (int dx = -8; dx <= 8; dx += 4) {
+                const uint32_t a = empty.at(x + dx, y + dy), b = now.at(x + dx, y + dy);
+                for (int shift : {0, 8, 16})
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return true;
+            }
+        return false;
+    };
+    struct s_case {
+        const char* name;
+        std::function<void(c_dialogs_gameboard&)> run;
+        int frames;
+        int x, y; // a point the operation must change
+    };
+    const s_case cases[] = {
+        {"a blocked cell", [](c_dialogs_gameboard& b) { gameboard_set_block(b, 0); }, 1, 182 + 20, 30 + 20},
+        {"a card", [](c_dialogs_gameboard& b) { gameboard_set_card(b, 5, 23, 1, GLYPHS, 1, ALL); }, 1,
+         182 + 87 + 42, 30 + 105 + 90},
+        {"battle numbers", [](c_dialogs_gameboard& b) { gameboard_battle(b, 0, 10, 11, 88, 40, 77, 30); }, 1,
+         182 + 2 * 87 + 42, 30 + 2 * 105 + 51},
+        {"the clash", [](c_dialogs_gameboard& b) { gameboard_clash(b); }, 2, (2 + 3) * 85 / 2 + 182 - 3 + 48,
+         4 * 103 / 2 + 30 + 11 + 48},
+        {"the combo label", [](c_dialogs_gameboard& b) { gameboard_combo(b, 14, 0, 0, nullptr, nullptr); }, 1,
+         182 + 2 * 87 + 5 + 55, 30 + 3 * 105 + 35 + 17},
+        {"the result banner", [](c_dialogs_gameboard& b) { gameboard_result(b, 2); }, 30, 170 + 184,
+         191 + 49},
+    };
+    for (const s_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.run(board());
+        harness_step(k.frames);
+        EXPECT_TRUE(differs(harness_read_frame(), k.x, k.y));
+    }
 }
 
 TEST_F(BoardTest, ClicksAreTakenOnlyWhereTheyMayBe) {
