@@ -1,9 +1,9 @@
 // The match on the real client, headless. The board widgets by themselves: where each operation puts its
 // sprites and what it reports (a table of cases), what it changes on screen, the score and opponent panels
-// and the card pop-up; then
-// the match view fed a scripted match through its packet handler, with the requests it sends read back
-// from a socketpair: set-up and opening, a placement, a target choice, battles, a capture, a combo, a
-// statistics change, scores, the result and the closing, the clock's automatic moves, the hidden view.
+// and the card pop-up; then the match view fed a scripted match through its packet handler, with the
+// requests it sends read back from a socketpair: set-up and opening, a placement, a target choice,
+// battles, a capture, a combo, a statistics change, scores, the result and the closing, the clock's
+// automatic moves, the hidden view, malformed lists and a stalled queue.
 // Golden pictures: the board in mid-match, and a battle.
 #include <gtest/gtest.h>
 
