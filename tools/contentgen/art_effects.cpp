@@ -62,7 +62,9 @@ void clash_frame(cairo_t* cr, double x, double y, int f) {
 void stats_frame(cairo_t* cr, double x, double y, int f) {
     const double phase = f / double(STATS_FRAMES);
     const double pulse = 0.55 + 0.45 * std::sin(phase * 2 * PI);
-    const double cx = x + STATS_W / 2.0, cy = y + STATS_H / 2.0;
+    // The client lays the picture at the card's top edge, 18 pixels to its left: the card lies at the
+    // top of the frame, centred across it, and the aura spreads to its sides and below it.
+    const double cx = x + STATS_W / 2.0, cy = y + 1 + 51.5;
     // the aura: a soft rounded glow where the card lies (85 x 103 inside 122 x 127)
     for (int ring = 3; ring >= 0; --ring) {
         const double grow = 4 + ring * 4;
