@@ -885,7 +885,7 @@ void setup(const s_reader& r) {
     for (int32_t i = 0; i < n; i++) {
         const uint8_t seat = r.b(35 + uint32_t(blocks) + uint32_t(i));
         const s_pinfos_roomplayer* p = seat_record(seat);
-        gameopponent_set(s.opponents[i], p ? p->name : "", seat & 3, p ? p->team : 0);
+        gameopponent_set(s.opponents[i], p ? p->name : "", seat, p ? p->team : 0);
         gameopponent_show(s.opponents[i], true);
     }
 
