@@ -29,7 +29,6 @@ namespace {
 // [SECTION] Module state and places -------------------------------------------------------------
 
 s_match_state s_game;
-bool s_shown = false; // the view is the one shown (as the last update was told)
 
 constexpr int32_t G = LOBBY_MATCH_GROUP;
 constexpr int32_t SHEET_SIZE = 512;
@@ -87,9 +86,6 @@ constexpr int32_t FRAME_PAUSE_CODES[] = {200, 500, 501, 504, 520, 521, 600, 602,
 
 // What a paused queue waits for from the board.
 enum : uint8_t { AWAIT_NONE = 0, AWAIT_TURNED = 1, AWAIT_COUNTED = 2 };
-uint8_t s_await = AWAIT_NONE;
-bool s_opening = false;        // the queue is held until the first turn begins
-double s_opening_deadline = 0; // the starter's colour is shown until then (0: not waiting)
 
 int64_t now_seconds() {
     return int64_t(timer_seconds());
@@ -214,22 +210,19 @@ void marker_place_seat(uint8_t seat, int32_t& x, int32_t& y) {
 void begin_turn(uint8_t seat);
 void marker_arrived(uint8_t tag);
 
-bool s_first_turn_glide = false; // the running glide begins the first turn when it arrives
-
 // A glide cut short still arrives: the first turn must begin whatever stops the marker.
 void marker_stop() {
     if (s_game.marker_move >= 0) object_free(s_game.marker_move);
     s_game.marker_move = -1;
-    if (!s_first_turn_glide) return;
-    s_first_turn_glide = false;
+    if (!s_game.first_turn_glide) return;
+    s_game.first_turn_glide = false;
     marker_arrived(TAG_FIRST_TURN);
 }
 
 void marker_arrived(uint8_t tag) {
     if (tag != TAG_FIRST_TURN) return;
-    s_first_turn_glide = false;
+    s_game.first_turn_glide = false;
     begin_turn(s_game.starting_player);
-    s_opening = false;
     s_game.queue.paused = false;
 }
 
@@ -256,7 +249,7 @@ void marker_to(int32_t x, int32_t y, int32_t speed, uint8_t tag) {
                                false, MARKER_W, MARKER_H, x0, y0, x, y, speed, marker_proc, 0);
         if (s_game.marker_move >= 0) {
             object_set_running(s_game.marker_move, true);
-            s_first_turn_glide = tag == TAG_FIRST_TURN;
+            s_game.first_turn_glide = tag == TAG_FIRST_TURN;
             return;
         }
     }
@@ -409,8 +402,8 @@ void hand_proc(uint8_t, uint8_t event, intptr_t user) {
 }
 
 void resume_after(uint8_t awaited) {
-    if (s_await != awaited) return;
-    s_await = AWAIT_NONE;
+    if (s_game.await != awaited) return;
+    s_game.await = AWAIT_NONE;
     s_game.queue.paused = false;
 }
 
@@ -476,7 +469,7 @@ void overlay_proc(uint8_t group, uint8_t code, intptr_t) {
     if (group != UI_GROUP_FADE || code != UI_EVENT_END || !s_game.closing) return;
     s_game.closing = false;
     lobby_set_state(LOBBY_END);
-    if (s_shown) sound_stop_music(true, play_end_music, 5);
+    if (s_game.shown) sound_stop_music(true, play_end_music, 5);
     gameboard_clear(s_game.board);
     gamescore_show(s_game.score, false);
     end_start();
@@ -573,12 +566,12 @@ void starter_step() {
     const uint8_t seat = s_game.starting_player;
     const uint8_t team = seat_team(seat);
     starter_frame(team > 0 ? std::min<int32_t>(team, 4) : (seat & 3) + 1);
-    s_opening_deadline = timer_milliseconds() + 1000;
+    s_game.opening_deadline = timer_milliseconds() + 1000;
 }
 
 void opening_step() {
-    if (s_opening_deadline > 0 && timer_milliseconds() >= s_opening_deadline) {
-        s_opening_deadline = 0;
+    if (s_game.opening_deadline > 0 && timer_milliseconds() >= s_game.opening_deadline) {
+        s_game.opening_deadline = 0;
         const int32_t none[7] = {};
         match_event(EV_FIRST_MARKER, none);
     }
@@ -650,7 +643,7 @@ int32_t cells_on_board(int32_t count, const uint8_t* cells) {
 // The queue waits for the board from before the step starts (a card without a free animation slot
 // ends at once); a step where nothing moves lets it go on.
 void await_begin(uint8_t what) {
-    s_await = what;
+    s_game.await = what;
     s_game.queue.paused = true;
 }
 void await_unless(uint8_t what, bool something_moves) {
@@ -819,9 +812,8 @@ void setup(const s_reader& r) {
     s.queue.entries.clear();
     s.queue.next = 0;
     s.queue.paused = true;
-    s_opening = true;
-    s_opening_deadline = 0;
-    s_await = AWAIT_NONE;
+    s_game.opening_deadline = 0;
+    s_game.await = AWAIT_NONE;
     s.my_turn = s.frame_pause = s.match_over = s.timer_running = s.auto_play = false;
     s.placing = s.target_pending = s.closing = false;
     s.turn_deadline = s.saved_seconds = 0;
@@ -892,7 +884,7 @@ void setup(const s_reader& r) {
     // 6. Input, marker, timer, overlay. The cells take no pointer until a card is chosen.
     gameboard_set_enabled(s.board, false);
     controls_set_enabled(s.cancel_area, false);
-    s_first_turn_glide = false;
+    s_game.first_turn_glide = false;
     marker_stop();
     marker_show(false);
     userinterface_hide(s.timer.h);
@@ -952,7 +944,7 @@ void create() {
 void destroy() {
     s_match_state& s = s_game;
     if (!s.created) return;
-    s_first_turn_glide = false;
+    s_game.first_turn_glide = false;
     marker_stop();
     starter_stop();
     if (s.falling_move >= 0) object_free(s.falling_move);
@@ -991,20 +983,17 @@ void draw() {
     userinterface_draw(s.overlay.h);
 }
 
+// A stalled view keeps the queue from growing without end: past its limit entries are refused.
+bool queue_has_room() {
+    if (s_game.queue.entries.size() < MATCH_QUEUE_LIMIT) return true;
+    if (!s_game.queue_full_told) std::fprintf(stderr, "MATCH: event queue full, events dropped\n");
+    s_game.queue_full_told = true;
+    return false;
+}
+
 } // namespace
 
 // [SECTION] Queue ---------------------------------------------------------------------------------------
-
-namespace {
-bool s_queue_full_told = false; // once per stall: the log says the queue is full, not every drop
-
-bool queue_has_room() {
-    if (s_game.queue.entries.size() < MATCH_QUEUE_LIMIT) return true;
-    if (!s_queue_full_told) std::fprintf(stderr, "MATCH: event queue full, events dropped\n");
-    s_queue_full_told = true;
-    return false;
-}
-} // namespace
 
 void match_queue_push(int32_t code, int32_t p1, int32_t p2, int32_t p3, int32_t p4, int32_t p5, int32_t p6,
                       int32_t p7) {
@@ -1053,7 +1042,7 @@ void match_queue_step() {
     if (q.next >= q.entries.size()) {
         q.entries.clear();
         q.next = 0;
-        s_queue_full_told = false;
+        s_game.queue_full_told = false;
     }
 }
 
@@ -1075,7 +1064,7 @@ void game_receive(uint16_t id, const uint8_t* packet, uint32_t length) {
         setup(r);
         break;
     case PACKET_MATCH_TURN:
-        if (!s_shown && opponent_panel(r.b(6)) < 0) sound_play_effect(SFX_YOUR_TURN);
+        if (!s_game.shown && opponent_panel(r.b(6)) < 0) sound_play_effect(SFX_YOUR_TURN);
         match_queue_push(EV_TURN, r.b(6));
         break;
     case PACKET_MATCH_PLACE:
@@ -1165,7 +1154,7 @@ void game_view(uint8_t message) {
 
 void game_update(bool shown) {
     if (!s_game.created) return;
-    s_shown = shown;
+    s_game.shown = shown;
     if (shown) {
         controls_process(LOBBY_MATCH_CANCEL_GROUP);
         controls_process(G);

@@ -101,6 +101,12 @@ struct s_match_state {
     s_control_ref cancel_area;
     c_userinterface_image overlay;
     bool closing = false; // the closing fade runs
+    // The view's own bookkeeping.
+    bool shown = false; // the view is the one shown (as the last update was told)
+    uint8_t await = 0;  // what a paused queue waits for from the board: 1 a flip or push end, 2 the counts
+    double opening_deadline = 0;   // the starter's colour is shown until then (0: not waiting)
+    bool first_turn_glide = false; // the running glide begins the first turn when it arrives
+    bool queue_full_told = false;  // once per stall: the log says the queue is full, not every drop
 };
 
 // The view's state (tests, the benchmark).
