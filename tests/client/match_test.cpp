@@ -73,10 +73,17 @@ std::ostream& operator<<(std::ostream& o, const s_board_event& e) {
     return o << "{" << e.code << ", " << e.cell << ", " << e.extra << "}";
 }
 std::vector<s_board_event> s_board_events;
+int s_enabled_at_click = -1; // cells still enabled when the owner heard of the last placing click
+c_dialogs_gameboard* s_owner_board = nullptr;
 void board_owner(uint8_t group, uint8_t code, uint8_t cell, intptr_t user, int32_t extra) {
     EXPECT_EQ(group, DIALOGS_GROUP_GAMEBOARD);
     EXPECT_EQ(user, 77);
     s_board_events.push_back({code, cell, extra});
+    if (code != GAMEBOARD_CLICKED || extra != 0) return;
+    c_dialogs_gameboard& b = *s_owner_board;
+    s_enabled_at_click = 0;
+    for (int c = 0; c < gameboard_cell_count(b); c++)
+        s_enabled_at_click += gameboard_cell(b, c)->enabled ? 1 : 0;
 }
 
 struct s_widgets_scene {
@@ -98,6 +105,7 @@ void widgets_proc(uint8_t message) {
         userinterface_set_owner(GROUP, GROUP);
         gamestuff_textures_load();
         gameboard_create(s.board, GROUP, GROUP, 182, 30, board_owner, 77);
+        s_owner_board = &s.board;
         gamescore_create(s.score, GROUP, GROUP, 55, 372);
         gameopponent_create(s.opponent, GROUP, GROUP, 22, 100);
         cardpopup_create(s.popup, GROUP, GROUP);
@@ -397,6 +405,7 @@ TEST_F(BoardTest, ClicksAreTakenOnlyWhereTheyMayBe) {
     harness_click(182 + 2 * 87 + 10, 30 + 10); // empty: taken, and every cell disabled before the owner hears
     harness_step(1);
     EXPECT_EQ(clicks(), (std::vector<s_board_event>{{GAMEBOARD_CLICKED, 2, 0}}));
+    EXPECT_EQ(s_enabled_at_click, 0) << "every cell disabled before the owner hears of the click";
     for (int c = 0; c < 16; c++)
         EXPECT_FALSE(cell(c).enabled) << c;
     // Choosing: only a candidate card takes the click, and ends the choice.
