@@ -13,6 +13,7 @@
 
 #include "client/core/form.h"
 #include "client/core/scenes.h"
+#include "client/game/dialogs_gameboard.h"
 #include "client/game/gamestuff.h"
 #include "client/game/scene_main_lobby.h"
 #include "client/game/scene_main_lobby_room.h"
@@ -47,7 +48,7 @@ constexpr int32_t PANEL_X = 25, PANEL_Y = 90, ROW_PITCH = 95, PANEL_W = 185, PAN
 constexpr int32_t CARD_X = 223, CARD_Y = 90, COLUMN_PITCH = 80, RAISE = 10;
 constexpr int32_t SMALL_W = 68, SMALL_H = 82;
 constexpr int32_t MARK_X = 170, MARK_Y = 89, MARK_W = 70, MARK_H = 45, MARK_SPEED = 80;
-constexpr int32_t POPUP_X = 256, POPUP_Y = 170, POPUP_H = 37;
+constexpr int32_t POPUP_X = 256, POPUP_Y = 170;
 constexpr int32_t SHOWN_X = 278, SHOWN_Y = 190, SHOWN_SPEED = 60;
 constexpr int32_t BANNER_X = 296, BANNER_Y = 153, BANNER_W = 153, BANNER_H = 41;
 constexpr int32_t BANNER_U = 165, BANNER_GAIN_V = 1, BANNER_LOSS_V = 43;
@@ -58,7 +59,6 @@ constexpr int32_t ITEM_LINES_X = 164, ITEM_LINES_Y = 163, ITEM_PITCH = 30, ITEM_
 constexpr int32_t BACK_X = 514, BACK_Y = 432;
 constexpr uint32_t SEAT_COLOURS[4] = {0x66AAFF, 0xFF3333, 0x00EE00, 0xBBBBBB};
 constexpr uint32_t TIMER_RED = 0xFF0000, WHITE = 0xFFFFFF;
-constexpr uint32_t POPUP_OWNED = 0xFFFFFF, POPUP_NOT_OWNED = 0xF7AF2A;
 constexpr int32_t CHOICE_SECONDS = 90;
 
 enum : uint8_t {
@@ -104,14 +104,6 @@ struct s_end_entry {
     bool started = false;
 };
 
-// The card pop-up naming a card and its skill.
-struct s_end_popup {
-    bool shown = false, icon_used = false;
-    c_userinterface_frame frame;
-    c_userinterface_image icon;
-    c_userinterface_label label;
-};
-
 // An item line of the rewards page: icon, name and count.
 struct s_end_itemline {
     bool used = false, with_icon = false;
@@ -155,7 +147,7 @@ struct s_end_state {
     c_gamestuff_card cards[ROWS][COLUMNS];
     c_userinterface_animimage pointer;
     int32_t pointer_move = -1;
-    s_end_popup popup;
+    c_dialogs_cardpopup popup;
     c_userinterface_label choice_text, timer_text;
     s_control_ref right_area;
     c_dialogs_messagebox box;
@@ -305,51 +297,6 @@ void set_visible(s_userinterface_header& e, bool visible) {
         userinterface_hide(e);
 }
 
-void popup_set(int32_t px, int32_t py, uint8_t definition) {
-    s_end_popup& p = s_end.popup;
-    const uint8_t d = definition < DEFINITIONS_CARDS ? definition : 0;
-    const s_card_definition& c = card_definitions[d];
-    const uint8_t k = c.skill_id != 0 ? skill_index(c.skill_id) : 0;
-    p.icon_used = k > 0;
-    std::string text = c.name;
-    if (p.icon_used) {
-        text = " " + c.name;
-        const int32_t kind = std::clamp<int32_t>(skill_definitions[k].skill_kind, 1, 2);
-        const int32_t learned = pinfos_skill_index(c.skill_id);
-        if (learned < 0)
-            userinterface_image_set_source(p.icon, SKIN_SKILL_NOT_OWNED.x, SKIN_SKILL_NOT_OWNED.y);
-        else if (pinfos_skills[size_t(learned)].points == pinfos_skills[size_t(learned)].points_needed)
-            userinterface_image_set_source(p.icon, SKIN_SKILL_PASSIVE.x + 24 * (kind - 1),
-                                           SKIN_SKILL_PASSIVE.y);
-        else
-            userinterface_image_set_source(p.icon, SKIN_SKILL_PASSIVE_LOCKED.x,
-                                           SKIN_SKILL_PASSIVE_LOCKED.y + 21 * (kind - 1));
-    }
-    const int32_t w = userinterface_text_width(UI_FONT_NORMAL, text.c_str());
-    userinterface_frame_move(p.frame, false, px - w / 2 - 8, py);
-    userinterface_frame_resize(p.frame, false, w + 20, POPUP_H, 0);
-    userinterface_image_move(p.icon, px - w / 2 - 1, py + 7, SKIN_SKILL_PASSIVE.w, SKIN_SKILL_PASSIVE.h);
-    userinterface_label_move(p.label, px - w / 2, py + 7);
-    userinterface_label_set_text(p.label, text);
-    userinterface_label_set_colour(p.label, pinfos_owns_card(d) ? POPUP_OWNED : POPUP_NOT_OWNED);
-}
-
-void popup_show(bool shown) {
-    s_end_popup& p = s_end.popup;
-    p.shown = shown;
-    set_visible(p.frame.h, shown);
-    set_visible(p.label.h, shown);
-    set_visible(p.icon.h, shown && p.icon_used);
-}
-
-void popup_draw() {
-    s_end_popup& p = s_end.popup;
-    if (!p.shown) return;
-    userinterface_draw(p.frame.h);
-    userinterface_draw(p.label.h);
-    if (p.icon_used) userinterface_draw(p.icon.h);
-}
-
 int32_t card_y(uint16_t p) {
     return CARD_Y + ROW_PITCH * row_of(p) - (candidate(p).chosen ? RAISE : 0);
 }
@@ -382,9 +329,10 @@ void pointer_to(uint16_t p, bool glide) {
 }
 
 void popup_on(uint16_t p) {
-    popup_set(POPUP_X + COLUMN_PITCH * column_of(p),
-              POPUP_Y + ROW_PITCH * row_of(p) - (candidate(p).chosen ? RAISE : 0), candidate(p).definition);
-    popup_show(true);
+    cardpopup_set(s_end.popup, POPUP_X + COLUMN_PITCH * column_of(p),
+                  POPUP_Y + ROW_PITCH * row_of(p) - (candidate(p).chosen ? RAISE : 0),
+                  candidate(p).definition);
+    cardpopup_show(s_end.popup, true);
 }
 
 void update_choice_text() {
@@ -427,7 +375,7 @@ void reset_view() {
     s.choice_list.clear();
     pointer_stop();
     userinterface_hide(s.pointer.h);
-    popup_show(false);
+    cardpopup_show(s_end.popup, false);
     userinterface_hide(s.choice_text.h);
     userinterface_hide(s.timer_text.h);
     s.choice_timer_running = false;
@@ -481,7 +429,7 @@ void accept_choice() {
     userinterface_hide(s.timer_text.h);
     pointer_stop();
     userinterface_hide(s.pointer.h);
-    popup_show(false);
+    cardpopup_show(s_end.popup, false);
     for (auto& row : s.cards)
         for (c_gamestuff_card& c : row)
             gamestuff_card_set_enabled(c, false);
@@ -727,7 +675,7 @@ void transfer_packet(uint32_t length) {
     userinterface_hide(s.timer_text.h);
     pointer_stop();
     userinterface_hide(s.pointer.h);
-    popup_show(false);
+    cardpopup_show(s_end.popup, false);
     controls_set_enabled(s.right_area, false);
     for (int32_t i = 0; i < ROWS; i++)
         for (int32_t j = 0; j < COLUMNS; j++) {
@@ -971,7 +919,7 @@ void card_proc(uint8_t, uint8_t event, intptr_t user) {
         popup_on(p);
         break;
     case GAMESTUFF_EVENT_LEAVE:
-        popup_show(false);
+        cardpopup_show(s_end.popup, false);
         break;
     case GAMESTUFF_EVENT_CLICK:
         if (!candidate(p).selectable) break;
@@ -1050,10 +998,7 @@ void create() {
     }
     userinterface_animimage_create(s.pointer, 1001, MARK_X, MARK_Y, MARK_W, MARK_H, userinterface_skin(), 4,
                                    0, true, nullptr, 0);
-    frame(s.popup.frame, UI_FRAME_BUBBLE, 0, 0, 40, POPUP_H);
-    userinterface_image_create(s.popup.icon, 0, 0, SKIN_SKILL_PASSIVE.w, SKIN_SKILL_PASSIVE.h,
-                               userinterface_skin(), SKIN_SKILL_PASSIVE.x, SKIN_SKILL_PASSIVE.y);
-    label(s.popup.label, 0, 0, UI_FONT_NORMAL);
+    cardpopup_create(s.popup, GROUP, GROUP);
     label(s.choice_text, 40, 140, UI_FONT_BOLD);
     label(s.timer_text, 300, 37, UI_FONT_BOLD);
     frame(s.reward_frames[0], UI_FRAME_PANEL, 120, 90, 200, 50);
@@ -1087,9 +1032,9 @@ void create() {
 
 std::vector<s_userinterface_header*> elements() {
     s_end_state& s = s_end;
-    std::vector<s_userinterface_header*> e = {
-        &s.pointer.h,    &s.popup.frame.h, &s.popup.icon.h, &s.popup.label.h, &s.choice_text.h,
-        &s.timer_text.h, &s.list_frame.h,  &s.no_item.h,    &s.overlay.h,     &s.banner.h};
+    std::vector<s_userinterface_header*> e = {&s.pointer.h,    &s.choice_text.h, &s.timer_text.h,
+                                              &s.list_frame.h, &s.no_item.h,     &s.overlay.h,
+                                              &s.banner.h};
     for (int32_t i = 0; i < ROWS; i++)
         for (s_userinterface_header* h : {&s.panels[i].h, &s.names[i].h, &s.marks[i].h})
             e.push_back(h);
@@ -1110,6 +1055,7 @@ void destroy() {
     if (s.overlay_fade >= 0 && object_used(s.overlay_fade)) object_free(s.overlay_fade);
     s.overlay_fade = -1;
     dialogs_panel_free(s.status);
+    cardpopup_free(s.popup);
     for (auto& row : s.cards)
         for (c_gamestuff_card& c : row)
             gamestuff_card_free(c);
@@ -1154,7 +1100,7 @@ void draw() {
             if (position(i, j) != s.shown_card) gamestuff_card_draw(s.cards[i][j]);
     userinterface_draw(s.choice_text.h);
     userinterface_draw(s.timer_text.h);
-    popup_draw();
+    cardpopup_draw(s.popup);
     userinterface_draw(s.pointer.h);
     for (c_userinterface_frame& f : s.reward_frames)
         userinterface_draw(f.h);
