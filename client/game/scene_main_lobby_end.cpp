@@ -21,7 +21,6 @@
 #include "client/resources/definitions.h"
 #include "client/resources/player_infos.h"
 #include "client/sound/sounds.h"
-#include "client/ui/animations.h"
 #include "client/ui/controls.h"
 #include "client/ui/dialogs.h"
 #include "client/ui/objects.h"
