@@ -123,10 +123,11 @@ void table_executor(uint8_t command, const TStringArray& arguments) {
     s_commands_tableresult& r = *s_table_result;
     switch (command) {
     case COMMAND_HELP:
-        for (const char* line : {"Liste des commandes disponibles :", "  - /clear : Nettoyer le chat.",
-                                 "  - /me <message> : Effectuer une action \xE9"
-                                 "crite.",
-                                 "  - /tell <pseudo> <message> : Envoyer un message priv\xE9.", "Fin de la liste."})
+        for (const char* line :
+             {"Liste des commandes disponibles :", "  - /clear : Nettoyer le chat.",
+              "  - /me <message> : Effectuer une action \xE9"
+              "crite.",
+              "  - /tell <pseudo> <message> : Envoyer un message priv\xE9.", "Fin de la liste."})
             r.lines.push_back({3, line});
         break;
     case COMMAND_CLEAR:

@@ -84,8 +84,8 @@ struct s_commands_tableline {
     std::string text;
 };
 struct s_commands_tableresult {
-    bool clear = false;       // empty the chat box
-    bool error_sound = false; // sound effect 4
+    bool clear = false;                      // empty the chat box
+    bool error_sound = false;                // sound effect 4
     std::vector<s_commands_tableline> lines; // for both panels, in order
     uint8_t send = COMMANDS_TABLE_SEND_NONE;
     std::string name; // the whisper's addressee, as the players list writes it

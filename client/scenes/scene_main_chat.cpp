@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
+#include "client/core/client.h"
 #include "client/core/form.h"
 #include "client/core/scenes.h"
 #include "client/network/network.h"
 #include "client/resources/player_infos.h"
+#include "client/resources/resources.h"
 #include "client/scenes/scene_main.h"
 #include "client/sound/sounds.h"
 #include "client/ui/controls.h"
@@ -39,6 +41,7 @@ constexpr int32_t PLAYERS_FRAME_X = 478, PLAYERS_FRAME_Y = 40, PLAYERS_FRAME_W =
 constexpr int32_t NAMES_X = 488, NAMES_Y = 72, NAMES_W = 114;
 constexpr uint8_t NAMES_ROWS = 18;
 constexpr int32_t LINE_X = 47, LINE_Y = 452;
+constexpr int32_t TEX_LANDSCAPE[2] = {19, 20};
 
 // Screen groups of the view's own elements.
 enum : int32_t { GROUP_TITLE = 1, GROUP_HEADER = 2 };
@@ -70,7 +73,8 @@ void channel_create(s_chat_channel& c, const std::string& box_name, bool has_lin
     dialogs_chatbox_set_character(c.box, chat_own_name());
     c.has_line = has_line;
     if (has_line)
-        dialogs_editbox_create(c.line, CHAT_GROUP, CHAT_GROUP, BASE_LAYER, LINE_X, LINE_Y, line_proc, line_user);
+        dialogs_editbox_create(c.line, CHAT_GROUP, CHAT_GROUP, BASE_LAYER, LINE_X, LINE_Y, line_proc,
+                               line_user);
     dialogs_chatbox_add(c.box, first_line, CHAT_KIND_INFO);
 }
 
@@ -89,7 +93,8 @@ void channel_show(s_chat_channel& c, bool shown) {
 }
 
 s_chat_private* private_at(int32_t index) {
-    return index >= 0 && size_t(index) < s_chat.privates.size() ? s_chat.privates[size_t(index)].get() : nullptr;
+    return index >= 0 && size_t(index) < s_chat.privates.size() ? s_chat.privates[size_t(index)].get()
+                                                                : nullptr;
 }
 
 int32_t private_find(const std::string& name) {
@@ -116,7 +121,9 @@ int32_t private_make(const std::string& name) {
     p.name = name;
     p.open = false;
     channel_create(p.channel, "ChatPrive_" + name, true, LINE_PRIVATE + index,
-                   "* Conversation priv\xE9" "e avec " + name + ".");
+                   "* Conversation priv\xE9"
+                   "e avec " +
+                       name + ".");
     dialogs_chatbox_show(p.channel.box, false);
     dialogs_editbox_show(p.channel.line, false);
     return index;
@@ -238,7 +245,8 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
 
 void away_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
     if (group != DIALOGS_GROUP_INPUTFORM) return;
-    if (code == DIALOGS_DONE) chat_send_text(PACKET_PLAYER_AWAY, nullptr, dialogs_inputform_text(s_chat.away_form, 0));
+    if (code == DIALOGS_DONE)
+        chat_send_text(PACKET_PLAYER_AWAY, nullptr, dialogs_inputform_text(s_chat.away_form, 0));
     if (code == DIALOGS_CANCEL) play(3);
 }
 
@@ -246,11 +254,6 @@ void away_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
 
 bool is_self(const std::string& name) {
     return name == chat_own_name();
-}
-
-void ask_info(const std::string& name) {
-    dialogs_playerinfo_open(s_chat.info);
-    chat_send_name(PACKET_PLAYER_INFO, name);
 }
 
 void names_proc(uint8_t group, uint8_t code, int32_t item, intptr_t) {
@@ -266,7 +269,7 @@ void names_proc(uint8_t group, uint8_t code, int32_t item, intptr_t) {
         chat_open_private(name);
         break;
     case DIALOGS_NAMES_INFOS:
-        ask_info(name);
+        chat_ask_info(name);
         break;
     case DIALOGS_NAMES_DECK:
         chat_give_deck(name);
@@ -280,7 +283,7 @@ void header_menu_proc(uint8_t group, uint8_t code, int32_t item, intptr_t) {
     if (group != DIALOGS_GROUP_POPUP || code != DIALOGS_CHOSEN) return;
     s_chat_private* p = private_at(s_chat.current_private);
     if (!p) return;
-    if (item == HEADER_INFOS) ask_info(p->name);
+    if (item == HEADER_INFOS) chat_ask_info(p->name);
     if (item == HEADER_DECK) chat_give_deck(p->name);
 }
 
@@ -301,7 +304,8 @@ void open_header_menu() {
         userinterface_menu_enable_item(menu, HEADER_TRADE, !self && pinfos_trade_skill() != 0);
         userinterface_menu_enable_item(menu, HEADER_DECK, pinfos_has_rights(2));
     } else {
-        title = p->name + "\nD\xE9" "connect\xE9(e)";
+        title = p->name + "\nD\xE9"
+                          "connect\xE9(e)";
         userinterface_menu_enable_all(menu, false);
     }
     dialogs_popupmenu_open(s_chat.header_menu, HEADER_X, HEADER_Y + 18, title, false);
@@ -349,7 +353,8 @@ std::vector<int32_t> players_order() {
     keyed.reserve(pinfos_names.size());
     for (size_t i = 0; i < pinfos_names.size(); i++) {
         const s_pinfos_name& p = pinfos_names[i];
-        keyed.emplace_back(std::string(1, char(uint8_t(4 - p.access_level))) + utils_upper(p.name), int32_t(i));
+        keyed.emplace_back(std::string(1, char(uint8_t(4 - p.access_level))) + utils_upper(p.name),
+                           int32_t(i));
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
@@ -375,6 +380,10 @@ void create() {
     controls_create_group(CHAT_GROUP);
     userinterface_set_owner(CHAT_GROUP, CHAT_GROUP, BASE_LAYER);
     userinterface_screen_init(s_chat.screen);
+    for (int32_t i = 0; i < 2; i++)
+        s_chat.landscape[i] = resources_load_texture(TEX_LANDSCAPE[i]);
+    userinterface_backdrop_create(s_chat.backdrop, s_chat.landscape[0], s_chat.landscape[1]);
+    userinterface_screen_add(s_chat.screen, s_chat.backdrop.h);
     userinterface_frame_create(s_chat.chat_frame, UI_FRAME_PANEL, CHAT_FRAME_X, CHAT_FRAME_Y, CHAT_FRAME_W,
                                CHAT_FRAME_H);
     userinterface_frame_set_alpha(s_chat.chat_frame, 255);
@@ -387,33 +396,40 @@ void create() {
     userinterface_screen_add(s_chat.screen, s_chat.players_title.h);
     text_label(s_chat.channel_title, HEADER_X, HEADER_Y, UI_FONT_BOLD, "G\xE9n\xE9ral");
     userinterface_screen_add(s_chat.screen, s_chat.channel_title.h, GROUP_TITLE);
-    userinterface_textbutton_create(s_chat.header_name, "", HEADER_X, HEADER_Y, UI_FONT_BOLD, GOLD, WHITE, PRESSED,
-                                    GREY, header_proc, 0);
+    userinterface_textbutton_create(s_chat.header_name, "", HEADER_X, HEADER_Y, UI_FONT_BOLD, GOLD, WHITE,
+                                    PRESSED, GREY, header_proc, 0);
     userinterface_textbutton_set_enabled(s_chat.header_name, true);
     userinterface_screen_add(s_chat.screen, s_chat.header_name.h, GROUP_HEADER);
-    userinterface_imagebutton_create_skin(s_chat.header_close, CLOSE_X, CLOSE_Y, SKIN_CLOSE_BOX, header_proc, 1);
+    userinterface_imagebutton_create_skin(s_chat.header_close, CLOSE_X, CLOSE_Y, SKIN_CLOSE_BOX, header_proc,
+                                          1);
     userinterface_imagebutton_set_enabled(s_chat.header_close, true);
     userinterface_screen_add(s_chat.screen, s_chat.header_close.h, GROUP_HEADER);
     for (int32_t i = 0; i < 5; i++) {
         c_userinterface_textbutton& b = s_chat.nav[i];
-        userinterface_textbutton_create(b, NAV_LABELS[i], NAV_X[i], NAV_Y, UI_FONT_BOLD, WHITE, GOLD, PRESSED, GREY,
-                                        nav_proc, i + 1);
+        userinterface_textbutton_create(b, NAV_LABELS[i], NAV_X[i], NAV_Y, UI_FONT_BOLD, WHITE, GOLD, PRESSED,
+                                        GREY, nav_proc, i + 1);
         userinterface_textbutton_set_enabled(b, i + 1 != CHAT_NAV_AUCTIONS);
         userinterface_screen_add(s_chat.screen, b.h);
     }
     userinterface_screen_show_group(s_chat.screen, GROUP_TITLE, true);
 
     tabs_create(CHAT_GROUP, CHAT_GROUP, BASE_LAYER, tabs_proc, 0);
-    channel_create(s_chat.general, "ChatGeneral", true, CHAT_CHANNEL_GENERAL, "* Bienvenue sur Velmora Online !");
+    channel_create(s_chat.general, "ChatGeneral", true, CHAT_CHANNEL_GENERAL,
+                   "* Bienvenue sur Velmora Online !");
     channel_create(s_chat.actions, "ChatActions", false, 0,
                    "* Connexion au serveur Velmora Online r\xE9ussie.");
-    channel_create(s_chat.admin, "ChatAdmin", true, CHAT_CHANNEL_ADMIN, "* Administration de Velmora Online !");
+    channel_create(s_chat.admin, "ChatAdmin", true, CHAT_CHANNEL_ADMIN,
+                   "* Administration de Velmora Online !");
     dialogs_namesbox_create(s_chat.names, CHAT_GROUP, CHAT_GROUP, BASE_LAYER, names_proc, 0, NAMES_X, NAMES_Y,
                             NAMES_W, NAMES_ROWS);
 
-    dialogs_popupmenu_create(s_chat.header_menu, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, header_menu_proc, 0, 3);
+    dialogs_popupmenu_create(s_chat.header_menu, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, header_menu_proc, 0,
+                             3);
     dialogs_popupmenu_add(s_chat.header_menu, "Informations", 3);
-    dialogs_popupmenu_add(s_chat.header_menu, "\xC9" "changer", 4);
+    dialogs_popupmenu_add(s_chat.header_menu,
+                          "\xC9"
+                          "changer",
+                          4);
     dialogs_popupmenu_add(s_chat.header_menu, "Nouveau deck", 1);
     dialogs_playerinfo_create(s_chat.info, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, nullptr, 0);
     dialogs_messagebox_create(s_chat.box, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, box_proc, 0);
@@ -447,6 +463,10 @@ void destroy() {
         channel_free(*c);
     tabs_free();
     userinterface_screen_free(s_chat.screen);
+    for (int32_t& t : s_chat.landscape) {
+        if (t >= 0) graphic_textures_unload_texture(s_graphics.textures, t);
+        t = -1;
+    }
     s_chat.created = false;
 }
 
@@ -570,7 +590,8 @@ void chat_add_line(uint8_t channel, const std::string& name, uint8_t kind, const
     if (!c) return;
     dialogs_chatbox_add(c->box, text, kind);
     if (c != shown_channel())
-        mark_tab(channel == CHAT_CHANNEL_PRIVATE ? private_at(private_find(name))->name : tab_name(channel, name));
+        mark_tab(channel == CHAT_CHANNEL_PRIVATE ? private_at(private_find(name))->name
+                                                 : tab_name(channel, name));
 }
 
 void chat_add_shown(uint8_t kind, const std::string& text) {
@@ -595,11 +616,18 @@ void chat_open_private(const std::string& name) {
     }
     int32_t index = private_make(pinfos_name_canonical(name));
     if (index < 0) {
-        chat_error_shown("Vous ne pouvez pas ouvrir plus de 200 conversations priv\xE9" "es !");
+        chat_error_shown("Vous ne pouvez pas ouvrir plus de 200 conversations priv\xE9"
+                         "es !");
         return;
     }
     private_open_tab(index);
     tabs_set_state(private_at(index)->name, TAB_SELECTED);
+}
+
+void chat_ask_info(const std::string& name) {
+    if (!s_chat.created) return;
+    dialogs_playerinfo_open(s_chat.info);
+    chat_send_name(PACKET_PLAYER_INFO, name);
 }
 
 void chat_show_welcome() {
@@ -652,11 +680,19 @@ void chat_nav_point(int32_t button, int32_t& x, int32_t& y) {
 }
 
 bool chat_nav_red(int32_t button) {
-    return s_chat.created && button >= 1 && button <= 5 && s_chat.nav[button - 1].colours[UI_COLOUR_NORMAL] == RED;
+    return s_chat.created && button >= 1 && button <= 5 &&
+           s_chat.nav[button - 1].colours[UI_COLOUR_NORMAL] == RED;
 }
 
 uint8_t chat_box_open() {
     return s_chat.created && s_chat.box.d.open ? s_chat.box_purpose : uint8_t(BOX_NONE);
+}
+
+void chat_box_button_point(bool refuse, int32_t& x, int32_t& y) {
+    const c_dialogs_messagebox& m = s_chat.box;
+    const c_userinterface_imagebutton& b = m.kind == DIALOGS_MESSAGE_OK ? m.ok : refuse ? m.refuse : m.accept;
+    x = b.x + b.width / 2;
+    y = b.y + b.height / 2;
 }
 
 void chat_type_line(const std::string& text) {

@@ -33,7 +33,13 @@ enum : uint8_t {
     CHAT_KIND_GAME = 8, // game announcements
 };
 // Navigation bar buttons, 1 to 5.
-enum : int32_t { CHAT_NAV_MENU = 1, CHAT_NAV_TABLES = 2, CHAT_NAV_SHOP = 3, CHAT_NAV_AUCTIONS = 4, CHAT_NAV_QUIT = 5 };
+enum : int32_t {
+    CHAT_NAV_MENU = 1,
+    CHAT_NAV_TABLES = 2,
+    CHAT_NAV_SHOP = 3,
+    CHAT_NAV_AUCTIONS = 4,
+    CHAT_NAV_QUIT = 5
+};
 
 // Reads the packet being handled (id, total length) with the network read primitives.
 void chat_packet(uint16_t id, uint32_t length);
@@ -58,6 +64,8 @@ void chat_add_shown(uint8_t kind, const std::string& text);
 void chat_open_private(const std::string& name);
 // The "Message d'accueil" box with the welcome text.
 void chat_show_welcome();
+// Opens the information box and asks the server about the player (the players list's "Informations").
+void chat_ask_info(const std::string& name);
 // The away button: back when away, else the form that asks for the reason.
 void chat_away_button();
 // The error sound and "* " + text in the shown channel.
@@ -78,5 +86,7 @@ void chat_nav_point(int32_t button, int32_t& x, int32_t& y);
 bool chat_nav_red(int32_t button);
 // The open box: 0 none, 1 the welcome message, 2 the quit question.
 uint8_t chat_box_open();
+// The middle of the open box's OK (or accepting) button, or of its refusing one.
+void chat_box_button_point(bool refuse, int32_t& x, int32_t& y);
 // The input line of the shown channel (null for the actions channel): type into it and send.
 void chat_type_line(const std::string& text);

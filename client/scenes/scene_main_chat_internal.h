@@ -26,7 +26,7 @@ struct s_chat_channel {
 
 // A private conversation. Closing its tab keeps its lines: the conversation comes back with them.
 struct s_chat_private {
-    std::string name; // the correspondent, as the players list wrote it when it was opened
+    std::string name;  // the correspondent, as the players list wrote it when it was opened
     bool open = false; // its tab is in the bar
     s_chat_channel channel;
 };
@@ -37,6 +37,8 @@ struct s_chat_state {
     uint8_t shown = CHAT_CHANNEL_GENERAL;
     int32_t current_private = -1; // index into privates while a private tab is shown
     s_userinterface_screen screen;
+    int32_t landscape[2] = {-1, -1}; // the main scene's landscape, left and right
+    c_userinterface_backdrop backdrop;
     c_userinterface_textbutton nav[5];
     c_userinterface_frame chat_frame, players_frame;
     c_userinterface_label channel_title, players_title;

@@ -176,7 +176,8 @@ void on_player_avatar(uint32_t length) {
     uint32_t size = std::min(network_rfifol(12), length - 48);
     std::vector<uint8_t> data(size);
     network_rfifodata(48, size, data.data());
-    dialogs_playerinfo_set_avatar(s_chat.info, text_at(16, AVATAR_KEY_LENGTH), data.data(), false, number, size);
+    dialogs_playerinfo_set_avatar(s_chat.info, text_at(16, AVATAR_KEY_LENGTH), data.data(), false, number,
+                                  size);
 }
 
 void on_refusal() {
@@ -208,9 +209,10 @@ void on_player_ejected(uint32_t length) {
 
 void on_creation_info() {
     std::string name = name_at(6);
-    chat_add_shown(CHAT_KIND_INFO, "Informations de cr\xE9" "ation de " + name + " :");
-    chat_add_shown(CHAT_KIND_INFO,
-                   "  - Compte cr\xE9\xE9 le " + text_at(38, 8) + " \xE0 " + text_at(46, 5));
+    chat_add_shown(CHAT_KIND_INFO, "Informations de cr\xE9"
+                                   "ation de " +
+                                       name + " :");
+    chat_add_shown(CHAT_KIND_INFO, "  - Compte cr\xE9\xE9 le " + text_at(38, 8) + " \xE0 " + text_at(46, 5));
     chat_add_shown(CHAT_KIND_INFO,
                    "  - Personnage cr\xE9\xE9 le " + text_at(51, 8) + " \xE0 " + text_at(59, 5));
     chat_add_shown(CHAT_KIND_INFO, "Fin des informations.");
@@ -267,7 +269,9 @@ void chat_packet(uint16_t id, uint32_t length) {
         general(CHAT_KIND_PRESENCE, "* " + name_at(6) + " a quitt\xE9 le serveur !");
         break;
     case PACKET_PLAYER_LAGGED_OUT:
-        general(CHAT_KIND_PRESENCE, "* " + name_at(6) + " a quitt\xE9 le serveur (latence trop \xE9lev\xE9" "e) !");
+        general(CHAT_KIND_PRESENCE, "* " + name_at(6) +
+                                        " a quitt\xE9 le serveur (latence trop \xE9lev\xE9"
+                                        "e) !");
         break;
     case PACKET_PLAYER_EJECTED:
         on_player_ejected(length);
@@ -282,23 +286,30 @@ void chat_packet(uint16_t id, uint32_t length) {
         general(CHAT_KIND_ACTION, "* " + name_at(6) + " " + trailing(38, length));
         break;
     case PACKET_GAME_STARTED:
-        actions(CHAT_KIND_GAME, "* D\xE9" "but d'une nouvelle partie entre " + listed(announced_names()) + ".");
+        actions(CHAT_KIND_GAME, "* D\xE9"
+                                "but d'une nouvelle partie entre " +
+                                    listed(announced_names()) + ".");
         break;
     case PACKET_GAME_ENDED:
         actions(CHAT_KIND_GAME, game_end_text());
         break;
     case PACKET_GAME_CANCELLED:
-        actions(CHAT_KIND_GAME, "* La partie entre " + listed(announced_names()) + " a \xE9t\xE9 annul\xE9" "e.");
+        actions(CHAT_KIND_GAME, "* La partie entre " + listed(announced_names()) +
+                                    " a \xE9t\xE9 annul\xE9"
+                                    "e.");
         break;
     case PACKET_MODERATOR_SAY:
-        chat_add_line(CHAT_CHANNEL_ADMIN, "", CHAT_KIND_MESSAGE, "\x8B" + name_at(6) + "\x9B " + trailing(38, length));
+        chat_add_line(CHAT_CHANNEL_ADMIN, "", CHAT_KIND_MESSAGE,
+                      "\x8B" + name_at(6) + "\x9B " + trailing(38, length));
         break;
     case PACKET_MODERATOR_EMOTE:
         // Written as the author's own client writes it (and as the other channels write actions).
-        chat_add_line(CHAT_CHANNEL_ADMIN, "", CHAT_KIND_ACTION, "* " + name_at(6) + " " + trailing(38, length));
+        chat_add_line(CHAT_CHANNEL_ADMIN, "", CHAT_KIND_ACTION,
+                      "* " + name_at(6) + " " + trailing(38, length));
         break;
     case PACKET_MODERATOR_LOG:
-        chat_add_line(CHAT_CHANNEL_ADMIN, "", CHAT_KIND_INFO, moderator_log_text(network_rfifol(6), name_at(10), name_at(42)));
+        chat_add_line(CHAT_CHANNEL_ADMIN, "", CHAT_KIND_INFO,
+                      moderator_log_text(network_rfifol(6), name_at(10), name_at(42)));
         break;
     case PACKET_ANNOUNCE:
         chat_play(10);
@@ -318,7 +329,8 @@ void chat_packet(uint16_t id, uint32_t length) {
         break;
     case PACKET_PRIVATE_SAY: {
         std::string from = name_at(6);
-        chat_add_line(CHAT_CHANNEL_PRIVATE, from, CHAT_KIND_MESSAGE, "\x8B" + from + "\x9B " + trailing(38, length));
+        chat_add_line(CHAT_CHANNEL_PRIVATE, from, CHAT_KIND_MESSAGE,
+                      "\x8B" + from + "\x9B " + trailing(38, length));
         break;
     }
     case PACKET_PRIVATE_EMOTE: {
@@ -329,7 +341,8 @@ void chat_packet(uint16_t id, uint32_t length) {
     case PACKET_PRIVATE_AWAY: {
         std::string name = name_at(7);
         chat_add_line(CHAT_CHANNEL_PRIVATE, name, CHAT_KIND_AWAY,
-                      "* " + name + " est absent(e)." + reason_suffix(network_rfifob(6), text_at(39, REASON_FIELD)));
+                      "* " + name + " est absent(e)." +
+                          reason_suffix(network_rfifob(6), text_at(39, REASON_FIELD)));
         break;
     }
     case PACKET_PLAYER_AWAY:
@@ -337,8 +350,8 @@ void chat_packet(uint16_t id, uint32_t length) {
                                     reason_suffix(network_rfifob(6), text_at(39, REASON_FIELD)));
         break;
     case PACKET_PLAYER_AWAY_REASON:
-        actions(CHAT_KIND_AWAY,
-                "* " + name_at(6) + " a chang\xE9 la raison de son absence. Raison : " + text_at(38, REASON_FIELD));
+        actions(CHAT_KIND_AWAY, "* " + name_at(6) + " a chang\xE9 la raison de son absence. Raison : " +
+                                    text_at(38, REASON_FIELD));
         break;
     case PACKET_PLAYER_BACK:
         actions(CHAT_KIND_AWAY, "* " + name_at(6) + " est maintenant pr\xE9sent(e).");
