@@ -445,8 +445,8 @@ void create() {
         channel_show(*c, false);
     dialogs_namesbox_show(s_chat.names, true);
     tabs_show(true);
-    chat_refresh_players();
     s_chat.created = true;
+    chat_refresh_players();
 }
 
 void destroy() {
