@@ -205,6 +205,12 @@ void mark_tab(const std::string& name) {
     if (state == TAB_NORMAL) tabs_set_state(name, TAB_NEW_LINES);
 }
 
+// The shown line takes the keyboard back once a box over the view has closed.
+void refocus() {
+    s_chat_channel& c = *shown_channel();
+    if (c.has_line && c.line.d.open) dialogs_editbox_focus(c.line);
+}
+
 // [SECTION] navigation bar, boxes
 
 void nav_proc(uint8_t group, uint8_t code, intptr_t user) {
@@ -237,7 +243,9 @@ void nav_proc(uint8_t group, uint8_t code, intptr_t user) {
 void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
     if (group != DIALOGS_GROUP_MESSAGE) return;
     uint8_t purpose = s_chat.box_purpose;
-    if (code == DIALOGS_ACCEPT || code == DIALOGS_REFUSE) s_chat.box_purpose = BOX_NONE;
+    if (code != DIALOGS_ACCEPT && code != DIALOGS_REFUSE) return;
+    s_chat.box_purpose = BOX_NONE;
+    refocus();
     if (purpose != BOX_QUIT) return;
     if (code == DIALOGS_ACCEPT) window_close(false); // the frame's quit guard still has its say
     if (code == DIALOGS_REFUSE) play(3);
@@ -245,12 +253,17 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
 
 void away_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
     if (group != DIALOGS_GROUP_INPUTFORM) return;
+    if (code == DIALOGS_DONE || code == DIALOGS_CANCEL) refocus();
     if (code == DIALOGS_DONE)
         chat_send_text(PACKET_PLAYER_AWAY, nullptr, dialogs_inputform_text(s_chat.away_form, 0));
     if (code == DIALOGS_CANCEL) play(3);
 }
 
 // [SECTION] players list, information box, conversation header
+
+void info_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
+    if (group == DIALOGS_GROUP_MESSAGE && code == DIALOGS_ACCEPT) refocus();
+}
 
 bool is_self(const std::string& name) {
     return name == chat_own_name();
@@ -431,7 +444,7 @@ void create() {
                           "changer",
                           4);
     dialogs_popupmenu_add(s_chat.header_menu, "Nouveau deck", 1);
-    dialogs_playerinfo_create(s_chat.info, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, nullptr, 0);
+    dialogs_playerinfo_create(s_chat.info, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, info_proc, 0);
     dialogs_messagebox_create(s_chat.box, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, box_proc, 0);
     dialogs_inputform_create(s_chat.away_form, CHAT_GROUP, CHAT_GROUP, DIALOG_LAYER, away_proc, 0, false);
     userinterface_frame_set_title(s_chat.away_form.frame, "Raison de l'absence");

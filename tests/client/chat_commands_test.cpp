@@ -452,6 +452,32 @@ TEST_F(ChatCommandsTest, LinesGoToTheShownChannelOrMarkTheirTab) {
               "* Vous avez \xE9t\xE9 \xE9ject\xE9 du serveur par Modo (raison: Calme) !");
 }
 
+TEST_F(ChatCommandsTest, TwoHundredConversationsAtMostAClosedOneMakesRoom) {
+    for (int i = 0; i < 200; i++)
+        deliver(name_text(PACKET_PRIVATE_SAY, ("P" + std::to_string(i)).c_str(), "salut"));
+    EXPECT_EQ(last_line(CHAT_CHANNEL_PRIVATE, "P199"), "\x8B"
+                                                       "P199\x9B salut");
+    // A 201st correspondent: his line is kept in the general channel.
+    deliver(name_text(PACKET_PRIVATE_SAY, "Zo\xE9", "coucou"));
+    EXPECT_EQ(last_line(CHAT_CHANNEL_GENERAL), "\x8B"
+                                               "Zo\xE9\x9B coucou");
+    EXPECT_TRUE(chat_lines(CHAT_CHANNEL_PRIVATE, "Zo\xE9").empty());
+    chat_open_private("zo\xE9");
+    EXPECT_EQ(last_line(CHAT_CHANNEL_GENERAL),
+              "* Vous ne pouvez pas ouvrir plus de 200 conversations priv\xE9"
+              "es !");
+    // Closing one conversation's tab (its header's cross) makes room for the next.
+    ASSERT_TRUE(tabs_set_state("P7", TAB_SELECTED));
+    harness_step(2);
+    harness_click(446, 57);
+    harness_step(2);
+    EXPECT_EQ(chat_shown_channel(), CHAT_CHANNEL_GENERAL);
+    EXPECT_LT(tabs_find("P7"), 0);
+    chat_open_private("zo\xE9");
+    EXPECT_EQ(chat_shown_private(), "Zo\xE9");
+    EXPECT_TRUE(chat_lines(CHAT_CHANNEL_PRIVATE, "P7").empty()) << "its place went to the new conversation";
+}
+
 TEST_F(ChatCommandsTest, AwayButtonComesBackOrAsksForAReason) {
     deliver(PacketWriter(PACKET_SELF_AWAY).finish());
     EXPECT_EQ(pinfos_away, 1);
