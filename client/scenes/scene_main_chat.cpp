@@ -54,10 +54,6 @@ constexpr intptr_t LINE_PRIVATE = 1000;
 
 std::vector<int32_t> s_chat_sounds;
 
-void play(int32_t effect) {
-    chat_play(effect);
-}
-
 bool same_name(const std::string& a, const std::string& b) {
     return utils_upper(a) == utils_upper(b);
 }
@@ -215,8 +211,8 @@ void refocus() {
 
 void nav_proc(uint8_t group, uint8_t code, intptr_t user) {
     if (group != UI_GROUP_INPUT) return;
-    if (code == UI_EVENT_ENTER) play(0);
-    if (code == UI_EVENT_PRESS) play(1);
+    if (code == UI_EVENT_ENTER) chat_play(0);
+    if (code == UI_EVENT_PRESS) chat_play(1);
     if (code != UI_EVENT_CLICK) return;
     switch (int32_t(user)) {
     case CHAT_NAV_MENU:
@@ -248,7 +244,7 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
     refocus();
     if (purpose != BOX_QUIT) return;
     if (code == DIALOGS_ACCEPT) window_close(false); // the frame's quit guard still has its say
-    if (code == DIALOGS_REFUSE) play(3);
+    if (code == DIALOGS_REFUSE) chat_play(3);
 }
 
 void away_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
@@ -256,7 +252,7 @@ void away_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
     if (code == DIALOGS_DONE || code == DIALOGS_CANCEL) refocus();
     if (code == DIALOGS_DONE)
         chat_send_text(PACKET_PLAYER_AWAY, nullptr, dialogs_inputform_text(s_chat.away_form, 0));
-    if (code == DIALOGS_CANCEL) play(3);
+    if (code == DIALOGS_CANCEL) chat_play(3);
 }
 
 // [SECTION] players list, information box, conversation header
@@ -326,8 +322,8 @@ void open_header_menu() {
 
 void header_proc(uint8_t group, uint8_t code, intptr_t user) {
     if (group != UI_GROUP_INPUT) return;
-    if (code == UI_EVENT_ENTER) play(0);
-    if (code == UI_EVENT_PRESS) play(1);
+    if (code == UI_EVENT_ENTER) chat_play(0);
+    if (code == UI_EVENT_PRESS) chat_play(1);
     if (code != UI_EVENT_CLICK) return;
     if (user == 0) {
         open_header_menu();
@@ -500,8 +496,7 @@ void draw() {
     if (c.has_line) dialogs_editbox_draw(c.line);
     tabs_draw();
     dialogs_namesbox_draw(s_chat.names);
-    // The panes' menus over everything of the view, the boxes over them.
-    dialogs_popupmenu_draw(c.box.menu);
+    // The boxes over everything of the view.
     dialogs_popupmenu_draw(s_chat.header_menu);
     dialogs_playerinfo_draw(s_chat.info);
     dialogs_inputform_draw(s_chat.away_form);
@@ -617,7 +612,7 @@ void chat_add_shown(uint8_t kind, const std::string& text) {
 }
 
 void chat_error_shown(const std::string& text) {
-    play(4);
+    chat_play(4);
     chat_add_shown(CHAT_KIND_ERROR, "* " + text);
 }
 

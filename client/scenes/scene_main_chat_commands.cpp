@@ -184,7 +184,6 @@ void chat_line_typed(uint8_t channel, const std::string& text) {
                                                                    : execute_general;
     s_commands_execresult result = commands_execute(parsed.command, parsed.arguments, executor);
     if (result.code == COMMANDS_MISSING_ARGUMENTS) {
-        s_typing = {channel, channel == CHAT_CHANNEL_PRIVATE ? chat_shown_private() : ""};
         chat_play(4);
         write(CHAT_KIND_ERROR, "* " + result.message);
     }

@@ -478,6 +478,21 @@ TEST_F(ChatCommandsTest, TwoHundredConversationsAtMostAClosedOneMakesRoom) {
     EXPECT_TRUE(chat_lines(CHAT_CHANNEL_PRIVATE, "P7").empty()) << "its place went to the new conversation";
 }
 
+TEST_F(ChatCommandsTest, PlayersListShowsTheHighestLevelsFirstEachInAlphabeticalOrder) {
+    pinfos_names.clear();
+    for (auto [name, level] : std::vector<std::pair<const char*, uint8_t>>{
+             {"zed", 0}, {"Anna", 0}, {"Modo", 2}, {"bob", 0}, {"Chef", 3}, {"anim", 1}, {"Alpha", 2}}) {
+        s_pinfos_name n;
+        n.name = name;
+        n.access_level = level;
+        pinfos_names.push_back(n);
+    }
+    std::vector<std::string> shown;
+    for (int32_t i : chat_players_order())
+        shown.push_back(pinfos_names[size_t(i)].name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Chef", "Alpha", "Modo", "anim", "Anna", "bob", "zed"}));
+}
+
 TEST_F(ChatCommandsTest, AwayButtonComesBackOrAsksForAReason) {
     deliver(PacketWriter(PACKET_SELF_AWAY).finish());
     EXPECT_EQ(pinfos_away, 1);
