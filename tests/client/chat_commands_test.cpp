@@ -1,7 +1,8 @@
 // The chat view alone on a scripted connection (a socketpair in place of the server): every typed line
 // of the three writable channels with the packet it sends and the line it writes, the server's packets
-// that a sound server rarely sends (announcements, refusals, moderators' news, avatars), the away
-// button's request and the table chat's handling of typed lines.
+// that a sound server rarely sends (announcements, refusals, moderators' news, avatars), the players
+// list's order, the 200 conversations, the automatic logs, the away button's request and the table
+// chat's handling of typed lines.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +10,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -25,6 +29,8 @@
 #include "client/scenes/scene_main_chat.h"
 #include "client/ui/controls.h"
 #include "client/ui/tabs.h"
+#include "common/base/options.h"
+#include "common/base/utils.h"
 #include "common/wire/frame.h"
 #include "common/wire/packets.h"
 #include "graphic/graphic.h"
@@ -491,6 +497,37 @@ TEST_F(ChatCommandsTest, PlayersListShowsTheHighestLevelsFirstEachInAlphabetical
     for (int32_t i : chat_players_order())
         shown.push_back(pinfos_names[size_t(i)].name);
     EXPECT_EQ(shown, (std::vector<std::string>{"Chef", "Alpha", "Modo", "anim", "Anna", "bob", "zed"}));
+}
+
+// The whole file of the automatic log whose name starts with `prefix` ("" when there is none).
+std::string log_of(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    fs::path folder = utils_app_dir() + "Logs";
+    if (!fs::exists(folder)) return "";
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) {
+            std::ifstream in(e.path(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    return "";
+}
+
+TEST_F(ChatCommandsTest, AutomaticLogsKeepEachChannelInAFileOfItsOwn) {
+    options_set(OPTIONS_AUTO_LOG, 0); // the stored bit 0 turns the feature on
+    deliver(name_text(PACKET_GENERAL_SAY, "Bob", "salut"));
+    deliver(name_text(PACKET_PRIVATE_SAY, "Zo\xE9", "psst"));
+    std::string general = log_of("ChatGeneral_"), conversation = log_of("ChatPrive_Zoe_");
+    options_set(OPTIONS_AUTO_LOG, 1);
+    EXPECT_NE(general.find("* Personnage : Aldric"), std::string::npos);
+    EXPECT_NE(general.find("\x8B"
+                           "Bob\x9B salut\r\n"),
+              std::string::npos)
+        << general;
+    EXPECT_NE(conversation.find("\x8B"
+                                "Zo\xE9\x9B psst\r\n"),
+              std::string::npos)
+        << conversation;
+    EXPECT_EQ(conversation.find("salut"), std::string::npos) << "each channel in its own file";
 }
 
 TEST_F(ChatCommandsTest, AwayButtonComesBackOrAsksForAReason) {
