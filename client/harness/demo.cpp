@@ -14,6 +14,8 @@
 
 #include "client/harness/harness.h"
 #include "client/scenes/scene_login.h"
+#include "client/scenes/scene_main.h"
+#include "client/scenes/scene_main_chat.h"
 #include "client/scenes/scene_title.h"
 #include "client/ui/gallery.h"
 
@@ -28,7 +30,8 @@ void usage() {
                          "--gallery opens the widget gallery instead of the title screen.\n"
                          "--account logs in with that identifier and the password on FILE's first line,\n"
                          "against the server the game folder's Velmora.ini names, and writes login.png\n"
-                         "(the login form) and characters.png (the character choice).\n");
+                         "(the login form) and characters.png (the character choice), then chooses the\n"
+                         "first character and writes chat.png (the main scene's chat view).\n");
 }
 
 void write_frame(const std::string& path) {
@@ -72,6 +75,36 @@ bool log_in(const std::string& account, const std::string& password, const std::
     harness_mouse_move(10, 10);
     harness_step(40);
     write_frame(out + "/characters.png");
+    return true;
+}
+
+// From the character choice: the first character, the main scene's chat view once the player's data
+// is in, a few lines typed there, chat.png.
+bool enter_chat(const std::string& out) {
+    int32_t x, y;
+    login_panel_point(0, x, y);
+    harness_click(x, y);
+    harness_step(14); // the question opens
+    login_box_button_point(false, x, y);
+    harness_click(x, y);
+    if (!step_until([] { return main_current_view() == MAIN_VIEW_CHAT; })) {
+        std::fprintf(stderr, "vlm_demo: the main scene did not open\n");
+        return false;
+    }
+    // The welcome box greets the player; OK closes it.
+    if (step_until([] { return chat_box_open() != 0; })) {
+        harness_step(14);
+        chat_box_button_point(false, x, y);
+        harness_click(x, y);
+        harness_step(4);
+    }
+    for (const char* line : {"Bonjour \xE0 tous !", "/me arrive en ville", "/who"}) {
+        chat_type_line(line);
+        harness_step(4);
+    }
+    harness_mouse_move(630, 470);
+    harness_step(20);
+    write_frame(out + "/chat.png");
     return true;
 }
 
@@ -142,7 +175,7 @@ int main(int argc, char** argv) {
     bool logged_in = true;
     if (!account.empty() && !gallery) {
         if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
-        logged_in = log_in(account, password, out);
+        logged_in = log_in(account, password, out) && enter_chat(out);
     }
     harness_stop();
     std::printf("vlm_demo: %d frames run, screenshots in %s\n", frames, out.c_str());

@@ -317,7 +317,8 @@ void dialogs_charblock_free(c_dialogs_charblock& b) {
 namespace {
 
 constexpr int32_t INFO_X = 179, INFO_Y = 75, INFO_W = 282, INFO_H = 265, INFO_H_REASON = 330;
-enum : int32_t { INFO_WAITING = 1, INFO_FILLED = 2, INFO_REASON = 3 };
+constexpr int32_t INFO_AVATAR_X = 340, INFO_AVATAR_Y = 178; // right of the figures, above OK
+enum : int32_t { INFO_WAITING = 1, INFO_FILLED = 2, INFO_REASON = 3, INFO_AVATAR = 4 };
 
 void playerinfo_ok_proc(uint8_t group, uint8_t code, intptr_t user) {
     c_dialogs_playerinfo& p = *reinterpret_cast<c_dialogs_playerinfo*>(user);
@@ -365,6 +366,8 @@ void dialogs_playerinfo_create(c_dialogs_playerinfo& p, int32_t group, int32_t k
     userinterface_imagebutton_create_skin(p.ok, 280, 290, SKIN_BUTTON_OK, playerinfo_ok_proc,
                                           reinterpret_cast<intptr_t>(&p));
     userinterface_screen_add(p.screen, p.ok.h, INFO_FILLED);
+    avatar_picture_create(p.avatar, INFO_AVATAR_X, INFO_AVATAR_Y);
+    userinterface_screen_add(p.screen, p.avatar.image.h, INFO_AVATAR);
 }
 
 void dialogs_playerinfo_open(c_dialogs_playerinfo& p) {
@@ -372,6 +375,7 @@ void dialogs_playerinfo_open(c_dialogs_playerinfo& p) {
     userinterface_screen_show_group(p.screen, INFO_WAITING, true);
     userinterface_screen_show_group(p.screen, INFO_FILLED, false);
     userinterface_screen_show_group(p.screen, INFO_REASON, false);
+    userinterface_screen_show_group(p.screen, INFO_AVATAR, false);
     sound_play_effect(5);
     dialogs_open_zoom(p.d, p.frame, INFO_X, INFO_Y, INFO_W, INFO_H, playerinfo_opened, &p, true);
 }
@@ -408,6 +412,17 @@ void dialogs_playerinfo_fill(c_dialogs_playerinfo& p, const s_dialogs_playerinfo
     sound_play_effect(6);
 }
 
+void dialogs_playerinfo_set_avatar(c_dialogs_playerinfo& p, const std::string& avatar_key, const void* data,
+                                   bool cached, uint32_t avatar_number, uint32_t size) {
+    if (!p.d.open) return;
+    avatar_show(p.avatar, avatar_key, data, cached, avatar_number, size);
+    userinterface_screen_show_group(p.screen, INFO_AVATAR, true);
+}
+
+void dialogs_playerinfo_no_avatar(c_dialogs_playerinfo& p) {
+    userinterface_screen_show_group(p.screen, INFO_AVATAR, false);
+}
+
 void dialogs_playerinfo_close(c_dialogs_playerinfo& p) {
     dialogs_close_header(p.d);
     userinterface_screen_hide(p.screen);
@@ -423,4 +438,5 @@ void dialogs_playerinfo_draw(c_dialogs_playerinfo& p) {
 void dialogs_playerinfo_free(c_dialogs_playerinfo& p) {
     dialogs_close_header(p.d);
     userinterface_screen_free(p.screen);
+    avatar_picture_free(p.avatar); // the avatar's texture (its element went with the screen)
 }
