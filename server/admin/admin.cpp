@@ -235,7 +235,8 @@ bool number_in(const std::string& text, long low, long high, long& value) {
 
 int give_card(const Context& c, const CharacterInfo& ch, const std::vector<std::string>& args) {
     long number = 0;
-    if (!number_in(args[0], 1, 100, number)) return c.fail("character give: the card is a number from 1 to 100");
+    if (!number_in(args[0], 1, 100, number))
+        return c.fail("character give: the card is a number from 1 to 100");
     if (!c.store.add_cards(ch.id, {new_card_copy(uint8_t(number))}))
         return c.fail("character give: the database refused");
     return c.done("character " + shown(ch.name) + " given card " + args[0]);

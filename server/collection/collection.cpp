@@ -147,8 +147,8 @@ void CollectionArea::on_item(Transport& t, Session& s, const PacketReader& p) {
         log_warning("collection", who(s) + ": the store refused an item use");
         return answer(t, s, PACKET_ITEM_USE, ITEM_REFUSED);
     }
-    log_info("collection", who(s) + " used item " + std::to_string(item) + " on card copy " +
-                               std::to_string(uid));
+    log_info("collection",
+             who(s) + " used item " + std::to_string(item) + " on card copy " + std::to_string(uid));
     resend_then_answer(t, s, PACKET_ITEM_USE, ITEM_DONE);
 }
 

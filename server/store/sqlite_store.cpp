@@ -505,11 +505,13 @@ CollectionResult SqliteStore::use_item(int64_t character_id, uint16_t item_id, c
     take.integer(1, character_id).integer(2, item_id);
     if (!take.done()) return CollectionResult::Failed;
     if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
-    Statement empty(db_, "DELETE FROM character_items WHERE character_id = ? AND item_id = ? AND quantity = 0");
+    Statement empty(db_,
+                    "DELETE FROM character_items WHERE character_id = ? AND item_id = ? AND quantity = 0");
     empty.integer(1, character_id).integer(2, item_id);
     if (!empty.done()) return CollectionResult::Failed;
-    Statement write(db_, "UPDATE character_cards SET marks = ?, skill_id = ?, progress = ?, progress_max = ?, "
-                         "sign = ?, stats = ?, badge = ?, arrows = ? WHERE uid = ? AND character_id = ?");
+    Statement write(db_,
+                    "UPDATE character_cards SET marks = ?, skill_id = ?, progress = ?, progress_max = ?, "
+                    "sign = ?, stats = ?, badge = ?, arrows = ? WHERE uid = ? AND character_id = ?");
     write.integer(1, card.marks).integer(2, card.skill_id).integer(3, card.progress);
     write.integer(4, card.progress_max).integer(5, card.sign).blob(6, card.stats.data(), card.stats.size());
     write.integer(7, card.badge).blob(8, card.arrows.data(), card.arrows.size());

@@ -52,20 +52,20 @@ TEST(CollectionRules, EachItemChangesWhatItSaysOrNothing) {
         uint8_t arrow1, badge;
         uint16_t progress;
     } cases[] = {
-        {101, true, {5, 16, 15, 2}, 0, 1, 5},   // +1 attack
-        {105, true, {6, 16, 15, 2}, 0, 1, 5},   // +2 attack
-        {102, true, {4, 18, 15, 2}, 0, 1, 5},   // the kind becomes mixed
-        {103, false, {4, 16, 15, 2}, 0, 1, 5},  // physical defence at F already
-        {108, true, {4, 16, 15, 4}, 0, 1, 5},   // +2 magical defence
-        {109, false, {4, 16, 15, 2}, 0, 1, 5},  // the top arrow is there
-        {110, true, {4, 16, 15, 2}, 1, 1, 5},   // top-right arrow added
-        {117, true, {5, 16, 15, 3}, 0, 1, 5},   // +1 to every value that can rise
-        {118, false, {4, 16, 15, 2}, 0, 1, 5},  // no skill to forget
-        {119, true, {4, 16, 15, 2}, 0, 1, 10},  // progress, up to its target
-        {121, false, {4, 16, 15, 2}, 0, 1, 5},  // bronze already
-        {123, true, {4, 16, 15, 2}, 0, 3, 5},   // gold
-        {124, false, {4, 16, 15, 2}, 0, 1, 5},  // acts on nothing a copy holds
-        {201, false, {4, 16, 15, 2}, 0, 1, 5},  // a treasure is not used on cards
+        {101, true, {5, 16, 15, 2}, 0, 1, 5},  // +1 attack
+        {105, true, {6, 16, 15, 2}, 0, 1, 5},  // +2 attack
+        {102, true, {4, 18, 15, 2}, 0, 1, 5},  // the kind becomes mixed
+        {103, false, {4, 16, 15, 2}, 0, 1, 5}, // physical defence at F already
+        {108, true, {4, 16, 15, 4}, 0, 1, 5},  // +2 magical defence
+        {109, false, {4, 16, 15, 2}, 0, 1, 5}, // the top arrow is there
+        {110, true, {4, 16, 15, 2}, 1, 1, 5},  // top-right arrow added
+        {117, true, {5, 16, 15, 3}, 0, 1, 5},  // +1 to every value that can rise
+        {118, false, {4, 16, 15, 2}, 0, 1, 5}, // no skill to forget
+        {119, true, {4, 16, 15, 2}, 0, 1, 10}, // progress, up to its target
+        {121, false, {4, 16, 15, 2}, 0, 1, 5}, // bronze already
+        {123, true, {4, 16, 15, 2}, 0, 3, 5},  // gold
+        {124, false, {4, 16, 15, 2}, 0, 1, 5}, // acts on nothing a copy holds
+        {201, false, {4, 16, 15, 2}, 0, 1, 5}, // a treasure is not used on cards
     };
     for (const Case& k : cases) {
         CardCopy c = plain_card();
@@ -90,18 +90,18 @@ TEST(CollectionRules, SkillsSpendAndGiveBackTheirStones) {
         bool done;
         std::array<uint8_t, 4> stones_after;
     } cases[] = {
-        {{101, 1, 0, 0, false, 0}, true, true, {1, 2, 1, 1}},     // passive on: one stone spent
-        {{101, 1, 0, 0, true, 0}, false, false, {2, 2, 1, 1}},    // a passive one never goes off
-        {{102, 3, 0, 0, false, 0}, true, false, {2, 2, 1, 1}},    // too few stones
-        {{103, 1, 5, 20, false, 0}, true, false, {2, 2, 1, 1}},   // not learned
-        {{1001, 1, 0, 0, false, 0}, true, true, {2, 2, 0, 1}},    // active on
-        {{1001, 1, 0, 0, true, 0}, false, true, {2, 2, 1, 1}},    // active off: the stone is back
-        {{1002, 1, 0, 0, false, 0}, false, false, {2, 2, 1, 1}},  // off while off
+        {{101, 1, 0, 0, false, 0}, true, true, {1, 2, 1, 1}},    // passive on: one stone spent
+        {{101, 1, 0, 0, true, 0}, false, false, {2, 2, 1, 1}},   // a passive one never goes off
+        {{102, 3, 0, 0, false, 0}, true, false, {2, 2, 1, 1}},   // too few stones
+        {{103, 1, 5, 20, false, 0}, true, false, {2, 2, 1, 1}},  // not learned
+        {{1001, 1, 0, 0, false, 0}, true, true, {2, 2, 0, 1}},   // active on
+        {{1001, 1, 0, 0, true, 0}, false, true, {2, 2, 1, 1}},   // active off: the stone is back
+        {{1002, 1, 0, 0, false, 0}, false, false, {2, 2, 1, 1}}, // off while off
     };
     for (const Case& k : cases) {
         SkillEntry s = k.skill;
         std::array<uint8_t, 4> stones = k.skill.id == 1001 && !k.on ? std::array<uint8_t, 4>{2, 2, 0, 1}
-                                                                      : std::array<uint8_t, 4>{2, 2, 1, 1};
+                                                                    : std::array<uint8_t, 4>{2, 2, 1, 1};
         EXPECT_EQ(skill_switch(s, k.on, stones) == SkillSwitch::Done, k.done) << k.skill.id;
         EXPECT_EQ(stones, k.stones_after) << k.skill.id;
         EXPECT_EQ(s.active, k.done ? k.on : k.skill.active) << k.skill.id;
@@ -182,7 +182,11 @@ struct Game {
         ASSERT_TRUE(challenge);
         std::string answer =
             wire_scramble(std::string(challenge->begin() + 6, challenge->end()), wire_default_key());
-        send(PacketWriter(PACKET_CHALLENGE_ANSWER).text(6, answer).size(16).u16(16, LOGIN_PROTOCOL_VERSION).finish());
+        send(PacketWriter(PACKET_CHALLENGE_ANSWER)
+                 .text(6, answer)
+                 .size(16)
+                 .u16(16, LOGIN_PROTOCOL_VERSION)
+                 .finish());
         ASSERT_TRUE(next());
         send(PacketWriter(PACKET_LOGIN).text(6, "demo").text(38, "demo-pass").size(70).finish());
         ASSERT_TRUE(next());
