@@ -165,6 +165,8 @@ void curtain_proc(uint8_t group, uint8_t code, intptr_t) {
         dialogs_normalmenu_enable_all(s_menu.menu, true);
         break;
     default:
+        // A fade left running when the view was left: the view shows uncovered.
+        userinterface_fade(s_menu.curtain.h, false, 0, 0, 1);
         break;
     }
 }
@@ -479,6 +481,12 @@ const std::vector<int32_t>& menu_sounds() {
 const std::string& menu_box_text() {
     static const std::string none;
     return s_menu.box && s_menu.box->d.open ? s_menu.box_text : none;
+}
+
+std::string menu_description() {
+    if (s_menu.current == MENU_ITEMS) return menu_items_description();
+    if (s_menu.current == MENU_SKILLS) return menu_skills_description();
+    return "";
 }
 
 void menu_box_button_point(bool second, int32_t& x, int32_t& y) {

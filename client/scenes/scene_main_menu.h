@@ -37,6 +37,8 @@ bool menu_switching();
 const std::vector<int32_t>& menu_sounds();
 // The text of the last sub-menu message box opened, "" while none is open.
 const std::string& menu_box_text();
+// The description the items or skills sub-menu shows ("" in the others).
+std::string menu_description();
 // Where to click: entry k (0 to 8) of the menu, the menu's close box, the open box's first (OK or accept)
 // or second (refuse) button.
 void menu_entry_point(int32_t k, int32_t& x, int32_t& y);

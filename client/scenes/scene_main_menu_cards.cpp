@@ -54,7 +54,8 @@ void grid_proc(uint8_t, uint8_t code, int32_t type, intptr_t, int32_t) {
     if (code == DIALOGS_CHOSEN) {
         view_type(type);
     } else if (code == DIALOGS_DONE && dialogs_cardsgrid_owned(s_cards.grid, type)) {
-        view_type(type);
+        // The copy the player leafed to stays at the front.
+        if (s_cards.viewer.type != type) view_type(type);
         const int32_t front = dialogs_cardviewer_current(s_cards.viewer);
         if (front < 0 || size_t(front) >= pinfos_cards.size()) return;
         s_cards.uid = pinfos_cards[size_t(front)].uid;

@@ -46,11 +46,13 @@ void menu_items_open();
 void menu_items_leave();
 void menu_items_answer(uint8_t result);
 const c_dialogs_cardsgrid& menu_items_grid();
+std::string menu_items_description();
 
 void menu_skills_view(uint8_t message);
 void menu_skills_open();
 void menu_skills_leave();
 void menu_skills_answer(uint8_t result);
+std::string menu_skills_description();
 
 void menu_options_view(uint8_t message);
 void menu_options_open();

@@ -239,7 +239,8 @@ void grid_proc(uint8_t, uint8_t code, int32_t type, intptr_t, int32_t) {
     if (code == DIALOGS_CHOSEN) {
         view_type(type);
     } else if (code == DIALOGS_DONE && dialogs_cardsgrid_owned(m.grid, type)) {
-        view_type(type);
+        // The copy the player leafed to stays at the front.
+        if (m.viewer.type != type) view_type(type);
         const int32_t front = dialogs_cardviewer_current(m.viewer);
         if (front < 0 || size_t(front) >= pinfos_cards.size()) return;
         m.uid = pinfos_cards[size_t(front)].uid;
@@ -511,6 +512,10 @@ void menu_items_answer(uint8_t result) {
         menu_play(4);
         break;
     }
+}
+
+std::string menu_items_description() {
+    return userinterface_label_text(s_items.description);
 }
 
 const c_dialogs_cardsgrid& menu_items_grid() {

@@ -366,6 +366,10 @@ void menu_skills_answer(uint8_t result) {
     }
 }
 
+std::string menu_skills_description() {
+    return userinterface_label_text(s_skills.description);
+}
+
 void menu_skill_row_point(int32_t row, int32_t& x, int32_t& y) {
     x = row_x(row) + 60;
     y = row_y(row) + 6;

@@ -224,6 +224,59 @@ TEST_F(MenuTest, AnItemImprovesACardsStatistics) {
     EXPECT_EQ(menu_box_text(), "");
 }
 
+// Twenty-one "Utiliser" items count 22: the list scrolls down once, by a line of two.
+class MenuItemsTest : public MenuTest {
+  protected:
+    void SetUp() override {
+        start_server();
+        with_store([](vlm::SqliteStore& s) {
+            const int64_t id = s.find_character("Aldric")->id;
+            for (uint16_t item = 104; item <= 121; item++)
+                ASSERT_EQ(s.add_items(id, item, 1), vlm::CollectionResult::Done);
+            ASSERT_EQ(s.add_items(id, 201, 1), vlm::CollectionResult::Done);
+        });
+        enter_main();
+        main_switch_view(MAIN_VIEW_MENU);
+        ASSERT_TRUE(
+            main_step_until([] { return main_current_view() == MAIN_VIEW_MENU && !main_switching(); }));
+    }
+    void wheel(int notches, int32_t x, int32_t y) {
+        harness_mouse_move(x, y);
+        harness_step(1);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = notches;
+        harness_push(e);
+        harness_step(2);
+    }
+};
+
+TEST_F(MenuItemsTest, ALongTabScrollsByTwoAndTreasuresAreNotUsed) {
+    open(1, MENU_ITEMS);
+    ASSERT_EQ(pinfos_items.size(), 22u);
+    int32_t x, y;
+    menu_item_row_point(1, x, y);
+    harness_mouse_move(x, y);
+    harness_step(2);
+    EXPECT_EQ(menu_description(), "Augmente de 1 la premi\xE8re valeur d'une carte.");
+    wheel(-1, x, y);
+    EXPECT_EQ(menu_description(), "Augmente de 1 la troisi\xE8me valeur d'une carte.") << "row 1 is item 103";
+    wheel(-1, x, y);
+    EXPECT_EQ(menu_description(), "Augmente de 1 la troisi\xE8me valeur d'une carte.") << "no further";
+    wheel(1, x, y);
+    EXPECT_EQ(menu_description(), "Augmente de 1 la premi\xE8re valeur d'une carte.");
+    // "Trésors": its row describes the treasure, and a click opens no card choice.
+    menu_items_tab_point(2, x, y);
+    click(x, y);
+    EXPECT_NE(menu_description().find("Velmor"), std::string::npos) << menu_description();
+    const size_t mark = menu_sounds().size();
+    menu_item_row_point(1, x, y);
+    click(x, y);
+    harness_step(10);
+    EXPECT_FALSE(played(mark, 5));
+    EXPECT_EQ(menu_box_text(), "");
+}
+
 TEST_F(MenuTest, SwitchingAPassiveSkillOn) {
     open(2, MENU_SKILLS);
     matches("menu_skills.png");
