@@ -213,8 +213,8 @@ enum : int32_t {
 constexpr int32_t BLOCK_RESULTS_X = 531; // the login scene's won / lost / drawn column
 constexpr int32_t SCREEN_W = 640;
 // The main menu's blocks stand further left and up, with a narrower frame, to leave the menu of entries
-// its column on the right.
-// Its figures run two lines longer, so the frame with the state comes a line lower.
+// its column on the right; their figures run two lines longer, so the frame with the state comes a line
+// lower.
 constexpr int32_t MAIN_MENU_DX = -104, MAIN_MENU_DY = -60, FRAME_W = 283, MAIN_MENU_FRAME_W = 240;
 constexpr int32_t MAIN_MENU_STATE_DY = 14;
 

@@ -113,6 +113,16 @@ class MenuTest : public MainSessionTest {
 TEST_F(MenuTest, TheViewAndItsEntries) {
     EXPECT_EQ(menu_current(), MENU_NONE);
     matches("menu.png");
+    // The avatars: a help bubble under the pointer; a click is refused with sound 4.
+    size_t mark = menu_sounds().size();
+    harness_mouse_move(110, 220);
+    harness_step(30);
+    EXPECT_TRUE(played(mark, 0));
+    click(110, 220);
+    EXPECT_TRUE(played(mark, 1));
+    EXPECT_TRUE(played(mark, 4));
+    harness_mouse_move(630, 470);
+    harness_step(2);
     // "Journal", "Aide" and "Crédits" do nothing; "Site web" opens the home page.
     s_urls.clear();
     utils_set_open_url_hook(capture_url);
@@ -128,7 +138,7 @@ TEST_F(MenuTest, TheViewAndItsEntries) {
     ASSERT_EQ(s_urls.size(), 1u);
     EXPECT_EQ(s_urls[0], settings_home_page()) << "the title scene's home page";
     // "Retour" goes back to the chat with sound 3.
-    const size_t mark = menu_sounds().size();
+    mark = menu_sounds().size();
     int32_t x, y;
     menu_entry_point(8, x, y);
     click(x, y);
