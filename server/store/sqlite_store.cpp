@@ -540,6 +540,7 @@ CollectionResult SqliteStore::switch_skill(int64_t character_id, uint16_t skill_
 
 CollectionResult SqliteStore::add_items(int64_t character_id, uint16_t item_id, uint8_t count) {
     if (!db_) return CollectionResult::Failed;
+    if (count == 0) return CollectionResult::Done; // an entry never holds 0
     Transaction t(db_);
     if (!t.open) return CollectionResult::Failed;
     Statement held(db_, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
