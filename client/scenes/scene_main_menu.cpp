@@ -3,6 +3,7 @@
 // characters and a sub-menu. The sub-menus live in their own files (scene_main_menu_internal.h).
 #include "client/scenes/scene_main_menu.h"
 
+#include <algorithm>
 #include <array>
 
 #include "client/core/client.h"
@@ -508,6 +509,13 @@ void menu_entry_point(int32_t k, int32_t& x, int32_t& y) {
 void menu_close_point(int32_t& x, int32_t& y) {
     x = MENU_X + MENU_W - 35 + SKIN_CLOSE_BOX.w / 2;
     y = MENU_Y + 12 + SKIN_CLOSE_BOX.h / 2;
+}
+
+void menu_tab_point(int32_t count, int32_t tab, int32_t& x, int32_t& y) {
+    // The header menu's regions: 400 / count wide, 10 apart, from x = 40, at y = 45, 30 high.
+    const int32_t w = 400 / std::max(1, count);
+    x = 40 + (tab - 1) * (w + 10) + w / 2;
+    y = 45 + 15;
 }
 
 void menu_grid_cell_point(const c_dialogs_cardsgrid& grid, int32_t type, int32_t& x, int32_t& y) {

@@ -45,10 +45,11 @@ void menu_entry_point(int32_t k, int32_t& x, int32_t& y);
 void menu_close_point(int32_t& x, int32_t& y);
 void menu_box_button_point(bool second, int32_t& x, int32_t& y);
 // Cards and items: the grid cell of a card type; items: row r (1 to 20) of the list and tab t (1 to 3);
-// skills: row r of the shown tab; options: the first or second choice of row n (1 to 8; for the volume
-// rows 7 and 8, minus and plus).
+// skills: row r of the shown tab and tab t (1, 2); options: the first or second choice of row n (1 to 8; for
+// the volume rows 7 and 8, minus and plus).
 void menu_cell_point(int32_t type, int32_t& x, int32_t& y);
 void menu_item_row_point(int32_t row, int32_t& x, int32_t& y);
 void menu_items_tab_point(int32_t tab, int32_t& x, int32_t& y);
+void menu_skills_tab_point(int32_t tab, int32_t& x, int32_t& y);
 void menu_skill_row_point(int32_t row, int32_t& x, int32_t& y);
 void menu_option_point(int32_t row, bool second, int32_t& x, int32_t& y);

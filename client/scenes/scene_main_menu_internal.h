@@ -28,6 +28,8 @@ void menu_open_box(c_dialogs_messagebox& box, const std::string& title, const st
 void menu_close_box(c_dialogs_messagebox& box);
 // A text cut into lines no wider than `width` pixels in the normal font (descriptions).
 std::string menu_wrap(const std::string& text, int32_t width);
+// Where tab t (from 1) of a header menu of `count` tabs takes the press.
+void menu_tab_point(int32_t count, int32_t tab, int32_t& x, int32_t& y);
 // Starts a request of `total` bytes (header included) with the network write primitives.
 void menu_start_packet(uint16_t id, uint32_t total);
 

@@ -528,6 +528,5 @@ void menu_item_row_point(int32_t row, int32_t& x, int32_t& y) {
 }
 
 void menu_items_tab_point(int32_t tab, int32_t& x, int32_t& y) {
-    x = 40 + (tab - 1) * (400 / 3 + 10) + 30;
-    y = 60;
+    menu_tab_point(3, tab, x, y);
 }

@@ -143,7 +143,8 @@ void refresh_rows(bool shown) {
         visible ? userinterface_show(row.cost.h) : userinterface_hide(row.cost.h);
         controls_set_enabled(row.region, visible);
     }
-    if (m.skill_row < 1 || m.skill_row > ROWS || !m.rows[m.skill_row - 1].enabled)
+    // The first enabled row is selected when no row of a skill is.
+    if (m.skill_row < 1 || m.skill_row > ROWS || m.rows[m.skill_row - 1].skill < 0)
         m.skill_row = first_enabled;
     const bool pointer = shown && m.skill_row >= 1;
     pointer ? userinterface_show(m.pointer.h) : userinterface_hide(m.pointer.h);
@@ -368,6 +369,10 @@ void menu_skills_answer(uint8_t result) {
 
 std::string menu_skills_description() {
     return userinterface_label_text(s_skills.description);
+}
+
+void menu_skills_tab_point(int32_t tab, int32_t& x, int32_t& y) {
+    menu_tab_point(2, tab, x, y);
 }
 
 void menu_skill_row_point(int32_t row, int32_t& x, int32_t& y) {

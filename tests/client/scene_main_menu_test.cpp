@@ -22,6 +22,7 @@
 #include "common/wire/frame.h"
 #include "common/wire/packets.h"
 #include "main_session.h"
+#include "net/packet.h"
 
 namespace {
 
@@ -304,6 +305,26 @@ TEST_F(MenuTest, SwitchingAPassiveSkillOn) {
     // Switching it off is refused without a request.
     click(x, y);
     EXPECT_EQ(menu_box_text(), "Vous ne pouvez pas d\xE9sactiver une comp\xE9tence passive !");
+}
+
+// An active skill switches at once, without a question; the server, which knows the player has no such
+// skill, refuses it and the client only plays the error sound.
+TEST_F(MenuTest, AnActiveSkillIsAskedForAtOnce) {
+    open(2, MENU_SKILLS);
+    vlm::PacketWriter skills(PACKET_PLAYER_SKILLS);
+    skills.u32(6, 1).u8(10, 2).u8(11, 2).u8(12, 1).u8(13, 1);
+    skills.u16(14, 1001).u8(16, 1).u16(17, 0).u16(19, 0).u8(21, 0).u8(22, 0).size(14 + 9);
+    const std::vector<uint8_t> p = skills.finish();
+    network_deliver(p.data(), uint32_t(p.size()));
+    int32_t x, y;
+    menu_skills_tab_point(2, x, y);
+    click(x, y);
+    menu_skill_row_point(1, x, y);
+    const size_t mark = menu_sounds().size();
+    click(x, y);
+    EXPECT_EQ(menu_box_text(), "Activation de la comp\xE9tence ...");
+    ASSERT_TRUE(main_step_until([&] { return played(mark, 4); }));
+    EXPECT_EQ(menu_box_text(), "");
 }
 
 TEST_F(MenuTest, AForgedRequestChangesNothing) {
