@@ -7,8 +7,8 @@
 #include <array>
 
 #include "client/core/client.h"
-#include "client/game/dialogs_cards.h"
 #include "client/core/scenes.h"
+#include "client/game/dialogs_cards.h"
 #include "client/network/network.h"
 #include "client/resources/player_infos.h"
 #include "client/resources/resources.h"

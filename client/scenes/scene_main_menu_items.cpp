@@ -40,7 +40,6 @@ struct s_item_line {
     c_gamestuff_item icon;
     c_userinterface_label name, count;
     int32_t x = 0, y = 0;
-    bool filled = false;
 };
 
 struct s_items_state {
@@ -108,9 +107,8 @@ void rebuild_list() {
 }
 
 void line_set(s_item_line& l, const s_pinfos_item* e, bool shown) {
-    l.filled = e != nullptr;
-    const bool visible = shown && l.filled;
-    if (l.filled) {
+    const bool visible = shown && e != nullptr;
+    if (e) {
         const s_item_definition& d = definition_of(e->id);
         const bool icon = d.item_kind != 2;
         gamestuff_item_set_item(l.icon, icon ? e->id : 0);
