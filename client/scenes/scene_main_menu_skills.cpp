@@ -69,6 +69,14 @@ const s_skill_definition& definition_of_row(int32_t r) {
     return skill_definitions[std::clamp(passive_tab() ? r : PASSIVE_ROWS + r, 0, DEFINITIONS_SKILLS - 1)];
 }
 
+// The player's skill of a row of the shown tab, looked up afresh (the data may have come again since
+// the rows were filled); null when the player has not that skill.
+const s_pinfos_skill* player_skill(int32_t r) {
+    if (r < 1 || r > row_count()) return nullptr;
+    const int32_t i = pinfos_skill_index(definition_of_row(r).id);
+    return i >= 0 ? &pinfos_skills[size_t(i)] : nullptr;
+}
+
 const s_pinfos_character& character() {
     return pinfos_characters[pinfos_current % 3];
 }
@@ -88,7 +96,8 @@ void set_stones() {
 // The description and the skill panel of the selected row.
 void set_details() {
     s_skills_state& m = s_skills;
-    const bool any = m.skill_row >= 1 && m.rows[m.skill_row - 1].skill >= 0;
+    const s_pinfos_skill* skill = player_skill(m.skill_row);
+    const bool any = skill != nullptr;
     userinterface_label_set_text(
         m.description, any ? menu_wrap(definition_of_row(m.skill_row).description, DESCRIPTION_W) : "");
     any&& m.list_panel.h.visible ? userinterface_show(m.gauge.h) : userinterface_hide(m.gauge.h);
@@ -96,7 +105,7 @@ void set_details() {
         userinterface_label_set_text(m.progress, "");
         return;
     }
-    const s_pinfos_skill& k = pinfos_skills[size_t(m.rows[m.skill_row - 1].skill)];
+    const s_pinfos_skill& k = *skill;
     std::string text = "PC :\n\x0C"
                        "Carte :";
     if (k.card_number > 0) text += "\n\x0C    " + card_definitions[k.card_number % DEFINITIONS_CARDS].name;
@@ -161,9 +170,9 @@ void choose_tab(int32_t n) {
 
 void click_row(int32_t r) {
     s_skills_state& m = s_skills;
-    const s_skill_row& row = m.rows[r - 1];
-    if (row.skill < 0 || !row.enabled) return;
-    const s_pinfos_skill& k = pinfos_skills[size_t(row.skill)];
+    const s_pinfos_skill* skill = player_skill(r);
+    if (!skill || !m.rows[r - 1].enabled) return;
+    const s_pinfos_skill& k = *skill;
     m.skill_id = k.id;
     if (passive_tab()) {
         m.switch_on = 1;
