@@ -1,7 +1,7 @@
 // vlm_demo: runs the client headless for a number of frames and writes screenshots, so the game
 // can be looked at on a machine without a display; with an account, it also goes through the login
-// screen against the running server and writes the login form and the character choice. Started by
-// scripts/play when there is no display.
+// screen against the running server and writes the login form, the character choice, the menu view
+// and its sub-menus. Started by scripts/play when there is no display.
 #include <cstdio>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +16,7 @@
 #include "client/scenes/scene_login.h"
 #include "client/scenes/scene_main.h"
 #include "client/scenes/scene_main_chat.h"
+#include "client/scenes/scene_main_menu.h"
 #include "client/scenes/scene_title.h"
 #include "client/ui/gallery.h"
 
@@ -31,7 +32,8 @@ void usage() {
                          "--account logs in with that identifier and the password on FILE's first line,\n"
                          "against the server the game folder's Velmora.ini names, and writes login.png\n"
                          "(the login form) and characters.png (the character choice), then chooses the\n"
-                         "first character and writes chat.png (the main scene's chat view).\n");
+                         "first character and writes chat.png (the main scene's chat view), menu.png and\n"
+                         "the sub-menus (menu_cards.png, ...).\n");
 }
 
 void write_frame(const std::string& path) {
@@ -108,6 +110,38 @@ bool enter_chat(const std::string& out) {
     return true;
 }
 
+// From the chat view: the menu view and each of its sub-menus: menu.png, menu_cards.png,
+// menu_items.png, menu_skills.png, menu_options.png.
+bool visit_menus(const std::string& out) {
+    int32_t x, y;
+    main_switch_view(MAIN_VIEW_MENU);
+    if (!step_until([] { return main_current_view() == MAIN_VIEW_MENU && !main_switching(); })) return false;
+    harness_mouse_move(630, 470);
+    harness_step(30);
+    write_frame(out + "/menu.png");
+    const struct {
+        int32_t entry;
+        uint8_t code;
+        const char* file;
+    } menus[] = {{0, MENU_CARDS, "/menu_cards.png"},
+                 {1, MENU_ITEMS, "/menu_items.png"},
+                 {2, MENU_SKILLS, "/menu_skills.png"},
+                 {7, MENU_OPTIONS, "/menu_options.png"}};
+    for (const auto& m : menus) {
+        menu_entry_point(m.entry, x, y);
+        harness_click(x, y);
+        const uint8_t code = m.code;
+        if (!step_until([code] { return menu_current() == code && !menu_switching(); })) return false;
+        harness_mouse_move(630, 470);
+        harness_step(30);
+        write_frame(out + m.file);
+        menu_close_point(x, y);
+        harness_click(x, y);
+        if (!step_until([] { return menu_current() == MENU_NONE && !menu_switching(); })) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,7 +209,7 @@ int main(int argc, char** argv) {
     bool logged_in = true;
     if (!account.empty() && !gallery) {
         if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
-        logged_in = log_in(account, password, out) && enter_chat(out);
+        logged_in = log_in(account, password, out) && enter_chat(out) && visit_menus(out);
     }
     harness_stop();
     std::printf("vlm_demo: %d frames run, screenshots in %s\n", frames, out.c_str());

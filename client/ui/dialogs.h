@@ -80,7 +80,8 @@ int32_t dialogs_text_height(int32_t font, const std::string& text);
 enum : uint8_t { DIALOGS_MESSAGE_OK = 0, DIALOGS_MESSAGE_ACCEPT_REFUSE = 1, DIALOGS_MESSAGE_NO_BUTTON = 2 };
 struct c_dialogs_messagebox {
     s_dialogs_header d;
-    bool title_spaces; // four spaces before the title
+    bool title_spaces;  // four spaces before the title
+    bool report_opened; // the owner hears (6, 219) when the box has opened (off at creation)
     uint8_t kind;
     int32_t x, y, width, height;
     s_userinterface_screen screen;
