@@ -23,6 +23,7 @@
 #include "login/login.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
+#include "shop/shop.h"
 #include "store/sqlite_store.h"
 #include "tables/tables.h"
 #include "web/web.h"
@@ -62,6 +63,7 @@ class Server {
     LoginArea& login() { return login_; }
     TablesArea& tables() { return tables_; }
     ChatArea& chat() { return chat_; }
+    ShopArea& shop() { return shop_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -73,6 +75,7 @@ class Server {
     LoginArea login_;
     TablesArea tables_;
     ChatArea chat_;
+    ShopArea shop_;
 };
 
 } // namespace vlm

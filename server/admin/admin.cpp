@@ -200,6 +200,59 @@ int character_access(const Context& c) {
     return c.done("character " + shown(ch->name) + " has access level " + level);
 }
 
+// [SECTION] character give: one handler per kind of gift, after NAME and the kind's word.
+
+int give_currency(const Context& c, const CharacterInfo& ch, const std::vector<std::string>& values) {
+    const std::string& n = values[0];
+    if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(n) == 0 || std::stoull(n) > UINT32_MAX)
+        return c.fail("character give: the amount is a whole number of Orins from 1 to 4294967295");
+    const uint32_t amount = uint32_t(std::stoull(n));
+    ShopResult r = c.store.add_money(ch.id, amount);
+    if (r == ShopResult::Full)
+        return c.fail("character give: " + shown(ch.name) + " would have more than 4294967295 Orins");
+    if (r != ShopResult::Done) return c.fail("character give: the database refused (see the log)");
+    std::optional<CharacterInfo> now = c.store.find_character(ch.name);
+    return c.done("character " + shown(ch.name) + " given " + n +
+                  " Orins: " + std::to_string(now ? now->money : 0) + " now (seen at the next login)");
+}
+
+struct GiftKind {
+    const char* word;
+    size_t values; // words after the kind's
+    const char* usage;
+    int (*give)(const Context&, const CharacterInfo&, const std::vector<std::string>&);
+};
+
+const GiftKind gift_kinds[] = {
+    {"currency", 1, "currency N", give_currency},
+};
+
+std::string give_usage() {
+    std::string usage = "character give NAME";
+    const char* sep = " ";
+    for (const GiftKind& k : gift_kinds) {
+        usage += sep + std::string(k.usage);
+        sep = " | ";
+    }
+    return usage;
+}
+
+int character_give(const Context& c) {
+    const GiftKind* kind = nullptr;
+    for (const GiftKind& k : gift_kinds)
+        if (c.args[1] == k.word && c.args.size() == 2 + k.values) kind = &k;
+    if (!kind) {
+        std::fprintf(c.err, "VLMServer: usage: VLMServer [options] %s\n", give_usage().c_str());
+        return ADMIN_USAGE;
+    }
+    std::string name;
+    if (!to_game_text(c.args[0], name)) return c.fail("character give: no such character");
+    std::optional<CharacterInfo> ch = c.store.find_character(name);
+    if (!ch) return c.fail("character give: no such character");
+    return kind->give(c, *ch, std::vector<std::string>(c.args.begin() + 2, c.args.end()));
+}
+
 int host_ban(const Context& c, bool ban) {
     std::string address = canonical_address(c.args[0]);
     if (address.empty()) return c.fail("host: " + c.args[0] + " is not a numeric IPv4 or IPv6 address");
@@ -243,6 +296,7 @@ const std::vector<Command>& commands() {
         {"character", "unban", 1, 1, "character unban NAME",
          [](const Context& c) { return character_ban(c, false); }},
         {"character", "access", 2, 2, "character access NAME LEVEL  (0 to 3)", character_access},
+        {"character", "give", 3, SIZE_MAX, "character give NAME currency N", character_give},
         {"host", "ban", 1, 1, "host ban ADDRESS", [](const Context& c) { return host_ban(c, true); }},
         {"host", "unban", 1, 1, "host unban ADDRESS", [](const Context& c) { return host_ban(c, false); }},
         {"avatar", "set", 2, 2, "avatar set CHARACTER PICTURE  (PNG or JPEG)", avatar_set},
