@@ -107,6 +107,7 @@ void create() {
     dialogs_normalmenu_add(s_shop.menu, "Retour");
     dialogs_normalmenu_show(s_shop.menu, true);
     userinterface_frame_create(s_shop.hint_frame, UI_FRAME_PANEL, HINT_X, HINT_Y, HINT_W, HINT_H);
+    userinterface_frame_set_alpha(s_shop.hint_frame, 255);
     userinterface_show(s_shop.hint_frame.h);
     userinterface_label_create(s_shop.hint, HINT_X + 14, HINT_Y + 12, HINT_W - 28, 14, UI_FONT_NORMAL);
     userinterface_label_set_text(s_shop.hint, HINTS[ENTRY_BUY]);
@@ -143,10 +144,11 @@ void update() {
 
 void draw() {
     userinterface_draw(s_shop.backdrop.h);
-    if (s_shop.current != SHOP_PANEL_NONE) shop_panel_draw(panel(s_shop.current));
     dialogs_normalmenu_draw(s_shop.menu);
     userinterface_draw(s_shop.hint_frame.h);
     userinterface_draw(s_shop.hint.h);
+    // The panel last: its question and its presentation's veil cover the whole view.
+    if (s_shop.current != SHOP_PANEL_NONE) shop_panel_draw(panel(s_shop.current));
     userinterface_draw(s_shop.curtain.h);
 }
 
@@ -259,7 +261,7 @@ std::string shop_money_text(uint8_t kind) {
 }
 
 void shop_row_point(int32_t row, int32_t& x, int32_t& y) {
-    x = 120, y = 40 + 30 * (row - 1) + 6;
+    x = 120, y = 34 + 30 * (row - 1) + 6;
 }
 
 void shop_menu_point(int32_t entry, int32_t& x, int32_t& y) {

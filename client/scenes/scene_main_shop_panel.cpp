@@ -18,8 +18,8 @@
 namespace {
 
 // [SECTION] Layout
-constexpr int32_t LIST_X = 16, LIST_Y = 26, LIST_W = 310, LIST_H = 452;
-constexpr int32_t ROW_Y = 40, ROW_STEP = 30, NAME_X = 52, PRICE_RIGHT = 296;
+constexpr int32_t LIST_X = 16, LIST_Y = 20, LIST_W = 310, LIST_H = 456;
+constexpr int32_t ROW_Y = 34, ROW_STEP = 30, NAME_X = 52, PRICE_RIGHT = 296;
 constexpr int32_t COLUMN_X = 336, COLUMN_W = 288, TEXT_X = 350, VALUE_RIGHT = 610;
 constexpr int32_t INFO_Y = 222, DESC_Y = 306, DESC_W = 260, PROMPT_Y = 424;
 constexpr uint32_t AVAILABLE = 0xFFFFFF, UNAVAILABLE = 0x707070;
@@ -305,6 +305,8 @@ void shop_panel_create(s_shop_panel& p, uint8_t kind) {
     add(p.desc_frame.h);
     userinterface_frame_create(p.prompt_frame, UI_FRAME_PANEL, COLUMN_X, PROMPT_Y, COLUMN_W, 40);
     add(p.prompt_frame.h);
+    for (c_userinterface_frame* f : {&p.list_frame, &p.info_frame, &p.desc_frame, &p.prompt_frame})
+        userinterface_frame_set_alpha(*f, 255);
     for (int32_t r = 1; r <= SHOP_ROWS; r++) {
         s_shop_row& row = p.rows[r - 1];
         userinterface_label_create(row.name, NAME_X, row_y(r), 220, 14, UI_FONT_NORMAL);

@@ -98,8 +98,9 @@ Packets ShopArea::buy(const std::string& name, uint16_t id, uint8_t quantity) {
     for (const ShopPack& pack : store_.shop_packs()) {
         if (pack.id != id) continue;
         match::Rng rng{seed_};
-        seed_ = rng.next();
-        cards = draw_pack(pack, store_.card_tiers(), seed_);
+        const uint64_t seed = rng.next();
+        seed_ = seed;
+        cards = draw_pack(pack, store_.card_tiers(), seed);
         if (cards.empty()) return {refusal(PACKET_SHOP_BUY, SHOP_FAILED)};
     }
     const ShopResult r = store_.shop_buy(c->id, id, cards);

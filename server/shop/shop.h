@@ -18,6 +18,7 @@
 // the other areas do for packets out of turn.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -51,6 +52,8 @@ class ShopArea {
     // `seed`: the first seed of the pack draws; 0 takes one from the system.
     explicit ShopArea(Store& store, uint64_t seed = 0);
     void install(Transport& transport, PacketTable& table);
+    // The seed the next pack draws from (in-process tests, before their players buy: safe from any thread).
+    void set_seed(uint64_t seed) { seed_ = seed; }
     // The packets answering one request of the named character, in the order they are sent.
     Packets buy(const std::string& character, uint16_t id, uint8_t quantity);
     Packets sell(const std::string& character, uint16_t id, uint8_t quantity);
@@ -63,7 +66,7 @@ class ShopArea {
     void on_request(Transport& t, Session& s, const PacketReader& p);
 
     Store& store_;
-    uint64_t seed_;
+    std::atomic<uint64_t> seed_;
     std::map<uint64_t, Bucket> buckets_; // by connection id
 };
 

@@ -1,0 +1,277 @@
+// The shop view against a real VLMServer: an item bought, a card pack bought with its cards presented and
+// stored, sales, and each refusal with its words (not enough Orins, nothing left to sell, a forged id, a
+// code the client does not word), the store unchanged by each; the buying panel and a pack's presentation
+// as golden pictures. The demo character Aldric starts with 1500 Orins, ten cards and the stones 101 x3,
+// 102 x2 and 103 x1; the catalogue lists the three packs (450, 700, 1800) before the items.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "client/harness/harness.h"
+#include "client/resources/definitions.h"
+#include "client/resources/player_infos.h"
+#include "client/scenes/scene_main.h"
+#include "client/scenes/scene_main_shop.h"
+#include "client/scenes/scene_main_shop_panel.h"
+#include "main_session.h"
+
+namespace {
+
+constexpr const char* BUY_PROMPT = "Que voulez-vous acheter ?";
+constexpr const char* SELL_PROMPT = "Que voulez-vous vendre ?";
+
+class ShopTest : public MainSessionTest {
+  protected:
+    // The packs draw from a seed of the test's, so that the presentation's picture stays the same.
+    void SetUp() override {
+        start_server();
+        server_->shop().set_seed(20270101);
+        enter_main();
+    }
+    // The shop view shown, with the given panel open.
+    void open(uint8_t panel) {
+        if (main_current_view() != MAIN_VIEW_SHOP) {
+            main_switch_view(MAIN_VIEW_SHOP);
+            ASSERT_TRUE(main_step_until([] { return main_current_view() == MAIN_VIEW_SHOP; }));
+            harness_step(20);
+        }
+        int32_t x, y;
+        shop_menu_point(panel == SHOP_PANEL_BUY ? 0 : 1, x, y);
+        harness_click(x, y);
+        ASSERT_TRUE(main_step_until([panel] { return shop_current_panel() == panel; }));
+        harness_step(20);
+        harness_mouse_move(630, 470);
+        harness_step(2);
+    }
+    // Points at row r, chooses it and answers the question (accept or refuse).
+    void choose(uint8_t panel, int32_t row, bool accept = true) {
+        int32_t x, y;
+        shop_row_point(row, x, y);
+        harness_mouse_move(x, y);
+        harness_step(2);
+        harness_click(x, y);
+        harness_step(2);
+        ASSERT_TRUE(main_step_until([&] { return shop_box_button_point(panel, !accept, x, y); }));
+        harness_click(x, y);
+        // Out of the list, so that no row takes the selection when the box goes.
+        harness_mouse_move(630, 470);
+        harness_step(2);
+    }
+    // Chooses row r, accepts, and waits for the answer.
+    void transact(uint8_t panel, int32_t row) {
+        choose(panel, row);
+        ASSERT_TRUE(main_step_until([panel] { return shop_panel_state(panel) == SHOP_STATE_PLAYING; }))
+            << "no answer";
+    }
+    void wait_prompt(uint8_t panel) {
+        ASSERT_TRUE(main_step_until([panel] { return shop_panel_state(panel) == SHOP_STATE_OPEN; }, 600));
+    }
+    // Aldric as the store holds him.
+    struct Holdings {
+        uint32_t money = 0;
+        size_t cards = 0;
+        std::vector<std::pair<uint16_t, uint8_t>> items;
+        bool operator==(const Holdings&) const = default;
+    };
+    Holdings holdings() {
+        Holdings h;
+        with_store([&](vlm::SqliteStore& store) {
+            std::optional<vlm::CharacterInfo> c = store.find_character("Aldric");
+            ASSERT_TRUE(c);
+            h.money = c->money;
+            h.cards = store.cards(c->id).size();
+            for (const vlm::ItemEntry& i : store.items(c->id))
+                h.items.push_back({i.id, i.quantity});
+        });
+        return h;
+    }
+    size_t sounds_since(size_t mark, int32_t effect) {
+        size_t n = 0;
+        const std::vector<int32_t>& s = shop_played_sounds();
+        for (size_t i = mark; i < s.size(); i++)
+            n += s[i] == effect ? 1 : 0;
+        return n;
+    }
+    bool matches(const char* golden) {
+        std::string why;
+        bool ok = harness_matches_golden(harness_read_frame(), std::string(VLM_TEST_GOLDEN_DIR "/") + golden,
+                                         8, why, 60);
+        EXPECT_TRUE(ok) << why;
+        return ok;
+    }
+};
+
+TEST_F(ShopTest, BuyingPanelListsTheCatalogueWithWhatCanBeAfforded) {
+    open(SHOP_PANEL_BUY);
+    std::vector<bool> available;
+    std::vector<std::string> rows = shop_rows(SHOP_PANEL_BUY, &available);
+    ASSERT_EQ(rows.size(), 15u); // 20 entries: the list scrolls
+    EXPECT_EQ(rows[0], "Sachet de 3 Cartes");
+    EXPECT_EQ(rows[3], "Pierre de Force");
+    EXPECT_TRUE(available[1]);
+    EXPECT_FALSE(available[2]) << "1800 Orins is more than 1500";
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), BUY_PROMPT);
+    EXPECT_EQ(shop_money_text(SHOP_PANEL_BUY), "1500");
+    EXPECT_TRUE(matches("shop_buy.png"));
+    // Choosing "Acheter" again changes nothing; the question's second button closes it with sound 3.
+    int32_t x, y;
+    shop_menu_point(0, x, y);
+    harness_click(x, y);
+    harness_step(4);
+    EXPECT_EQ(shop_current_panel(), SHOP_PANEL_BUY);
+    choose(SHOP_PANEL_BUY, 4, false);
+    EXPECT_EQ(shop_played_sounds().back(), 3);
+    EXPECT_EQ(shop_panel_state(SHOP_PANEL_BUY), SHOP_STATE_OPEN);
+}
+
+TEST_F(ShopTest, BuyingAnItemUpdatesMoneyAvailabilityAndTheSellingList) {
+    open(SHOP_PANEL_BUY);
+    size_t mark = shop_played_sounds().size();
+    transact(SHOP_PANEL_BUY, 4); // Pierre de Force, 150
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), "Achat effectu\xE9 !");
+    EXPECT_EQ(sounds_since(mark, 14), 1u);
+    EXPECT_EQ(shop_money_text(SHOP_PANEL_BUY), "1350");
+    EXPECT_EQ(shop_owned_text(SHOP_PANEL_BUY), "4");
+    EXPECT_EQ(pinfos_item_count(101), 4);
+    wait_prompt(SHOP_PANEL_BUY);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), BUY_PROMPT);
+    Holdings h = holdings();
+    EXPECT_EQ(h.money, 1350u);
+    EXPECT_EQ(h.items[0], (std::pair<uint16_t, uint8_t>{101, 4}));
+
+    // Two big stones at 400 leave 550: the 700 pack and the 600 arrows turn unavailable, the 450 pack and
+    // the 400 stones stay available.
+    transact(SHOP_PANEL_BUY, 8);
+    wait_prompt(SHOP_PANEL_BUY);
+    transact(SHOP_PANEL_BUY, 9);
+    wait_prompt(SHOP_PANEL_BUY);
+    std::vector<bool> available;
+    shop_rows(SHOP_PANEL_BUY, &available);
+    EXPECT_EQ(shop_money_text(SHOP_PANEL_BUY), "550");
+    EXPECT_TRUE(available[0]);
+    EXPECT_FALSE(available[1]);
+    EXPECT_TRUE(available[7]);
+    EXPECT_FALSE(available[11]);
+
+    // The stones bought (105, 106) are now for sale.
+    open(SHOP_PANEL_SELL);
+    std::vector<std::string> selling = shop_rows(SHOP_PANEL_SELL);
+    ASSERT_EQ(selling.size(), 5u);
+    EXPECT_EQ(selling[3], item_definitions[item_index(105)].name);
+}
+
+TEST_F(ShopTest, APackIsPresentedCardByCardAndStored) {
+    open(SHOP_PANEL_BUY);
+    size_t mark = shop_played_sounds().size();
+    transact(SHOP_PANEL_BUY, 1); // Sachet de 3 Cartes, 450
+    // The collection came before the answer.
+    ASSERT_EQ(pinfos_cards.size(), 13u);
+    // All three turned face up, the name of the last under it.
+    ASSERT_TRUE(main_step_until(
+        [] {
+            return shop_card_box_text() ==
+                   "Carte obtenue : " + card_definitions[pinfos_cards[12].card_number].name;
+        },
+        400));
+    harness_step(10);
+    int32_t xs[SHOP_CARDS];
+    uint8_t shown[SHOP_CARDS];
+    ASSERT_EQ(shop_presented_cards(xs, shown), 3);
+    for (int32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(xs[i], 173 + 105 * i) << i;
+        EXPECT_EQ(shown[i], pinfos_cards[size_t(10 + i)].card_number) << i;
+    }
+    EXPECT_EQ(sounds_since(mark, 15), 3u);
+    EXPECT_EQ(sounds_since(mark, 11), 3u);
+    EXPECT_TRUE(matches("shop_pack.png"));
+    // The cards leave, the veil lifts, input comes back, the prompt returns.
+    wait_prompt(SHOP_PANEL_BUY);
+    EXPECT_EQ(shop_presented_cards(nullptr, nullptr), 0);
+    EXPECT_EQ(sounds_since(mark, 11), 6u);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), BUY_PROMPT);
+    Holdings h = holdings();
+    EXPECT_EQ(h.money, 1050u);
+    EXPECT_EQ(h.cards, 13u);
+    // The panel answers the pointer again.
+    choose(SHOP_PANEL_BUY, 4, false);
+    EXPECT_EQ(shop_played_sounds().back(), 3);
+}
+
+TEST_F(ShopTest, SellingPaysAndTheLastUnitStaysListedUnavailable) {
+    open(SHOP_PANEL_SELL);
+    std::vector<std::string> rows = shop_rows(SHOP_PANEL_SELL);
+    ASSERT_EQ(rows.size(), 3u); // 101, 102, 103
+    transact(SHOP_PANEL_SELL, 1);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_SELL), "Vente effectu\xE9\x65 !");
+    EXPECT_EQ(shop_money_text(SHOP_PANEL_SELL), "1575");
+    EXPECT_EQ(shop_owned_text(SHOP_PANEL_SELL), "2");
+    wait_prompt(SHOP_PANEL_SELL);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_SELL), SELL_PROMPT);
+
+    // The only 103: sold, still listed but unavailable; selling it again is refused with its words.
+    transact(SHOP_PANEL_SELL, 3);
+    wait_prompt(SHOP_PANEL_SELL);
+    std::vector<bool> available;
+    rows = shop_rows(SHOP_PANEL_SELL, &available);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(available[2]);
+    Holdings before = holdings();
+    size_t mark = shop_played_sounds().size();
+    transact(SHOP_PANEL_SELL, 3);
+    harness_step(2);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_SELL), "Vous n'avez plus d'exemplaire de cet objet !");
+    EXPECT_EQ(sounds_since(mark, 4), 1u);
+    EXPECT_EQ(holdings(), before);
+    EXPECT_EQ(before.money, 1650u);
+    wait_prompt(SHOP_PANEL_SELL);
+}
+
+TEST_F(ShopTest, RefusalsAreWordedAndChangeNothing) {
+    open(SHOP_PANEL_BUY);
+    Holdings before = holdings();
+    // Not enough Orins for the box of ten.
+    size_t mark = shop_played_sounds().size();
+    transact(SHOP_PANEL_BUY, 3);
+    harness_step(2);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), "Vous n'avez pas assez de orins !");
+    EXPECT_EQ(sounds_since(mark, 4), 1u);
+    wait_prompt(SHOP_PANEL_BUY);
+    EXPECT_EQ(holdings(), before);
+
+    // A forged id: the client's copy of the catalogue names an article the shop does not have.
+    pinfos_catalogue[3].id = 999;
+    main_switch_view(MAIN_VIEW_CHAT);
+    ASSERT_TRUE(main_step_until([] { return main_current_view() == MAIN_VIEW_CHAT; }));
+    open(SHOP_PANEL_BUY);
+    mark = shop_played_sounds().size();
+    transact(SHOP_PANEL_BUY, 4);
+    harness_step(2);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), "Cet objet n'existe pas !");
+    EXPECT_EQ(sounds_since(mark, 4), 1u);
+    wait_prompt(SHOP_PANEL_BUY);
+    EXPECT_EQ(holdings(), before);
+
+    // 255 stones already: the shop refuses with a code the client shows without words or sound.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "data" / "velmora.db").string().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE character_items SET quantity = 255 WHERE item_id = 102", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    before = holdings();
+    mark = shop_played_sounds().size();
+    transact(SHOP_PANEL_BUY, 5); // Pierre de Garde
+    harness_step(2);
+    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), BUY_PROMPT);
+    EXPECT_EQ(sounds_since(mark, 4), 0u);
+    harness_step(60);
+    EXPECT_EQ(shop_panel_state(SHOP_PANEL_BUY), SHOP_STATE_PLAYING) << "the prompt comes back after 3 s";
+    wait_prompt(SHOP_PANEL_BUY);
+    EXPECT_EQ(holdings(), before);
+}
+
+} // namespace
