@@ -256,6 +256,7 @@ void send_when_shown(s_shop_panel& p) {
     const s_shop_entry* e = selected_entry(p);
     if (!e) return;
     p.sent = true;
+    p.card_count = 0; // only the cards this request brings are presented
     network_wfifow(0, p.kind == SHOP_PANEL_BUY ? PACKET_SHOP_BUY : PACKET_SHOP_SELL);
     network_wfifol(2, 3);
     network_wfifow(6, e->item);

@@ -60,13 +60,22 @@ uint64_t system_seed() {
 
 } // namespace
 
+bool ShopAllowance::take(int64_t now_ms) {
+    if (refilled_ms >= 0 && now_ms > refilled_ms)
+        credit_ms = std::min(SHOP_BURST * SHOP_REFILL_MS, credit_ms + (now_ms - refilled_ms));
+    refilled_ms = now_ms;
+    if (credit_ms < SHOP_REFILL_MS) return false;
+    credit_ms -= SHOP_REFILL_MS;
+    return true;
+}
+
 ShopArea::ShopArea(Store& store, uint64_t seed) : store_(store), seed_(seed ? seed : system_seed()) {}
 
 void ShopArea::install(Transport& transport, PacketTable& table) {
     auto handler = [this](Transport& t, Session& s, const PacketReader& p) { on_request(t, s, p); };
     table.set(PACKET_SHOP_BUY, handler);
     table.set(PACKET_SHOP_SELL, handler);
-    transport.add_disconnect_handler([this](Transport&, Session& s) { buckets_.erase(s.connection.id); });
+    transport.add_disconnect_handler([this](Transport&, Session& s) { allowances_.erase(s.connection.id); });
 }
 
 void ShopArea::on_request(Transport& t, Session& s, const PacketReader& p) {
@@ -75,15 +84,10 @@ void ShopArea::on_request(Transport& t, Session& s, const PacketReader& p) {
         t.drop(s, std::string("out of order: ") + (w ? w->name : "?"));
         return;
     }
-    Bucket& b = buckets_[s.connection.id];
-    if (b.refilled_ms == 0) b.refilled_ms = t.now();
-    b.tokens = std::min<double>(SHOP_BURST, b.tokens + double(t.now() - b.refilled_ms) / SHOP_REFILL_MS);
-    b.refilled_ms = t.now();
-    if (b.tokens < 1) {
+    if (!allowances_[s.connection.id].take(t.now())) {
         t.send(s, refusal(p.id(), SHOP_CANNOT));
         return;
     }
-    b.tokens -= 1;
     const Packets answer = p.id() == PACKET_SHOP_BUY ? buy(s.account.character_name, p.u16(6), p.u8(8))
                                                      : sell(s.account.character_name, p.u16(6), p.u8(8));
     for (const std::vector<uint8_t>& packet : answer)

@@ -42,10 +42,18 @@ enum ShopRefusal : uint8_t {
 };
 
 // Requests a player may make in a burst, and the time that gives one back.
-inline constexpr int SHOP_BURST = 4;
+inline constexpr int64_t SHOP_BURST = 4;
 inline constexpr int64_t SHOP_REFILL_MS = 250;
 
 using Packets = std::vector<std::vector<uint8_t>>;
+
+// A player's allowance of requests: SHOP_BURST at once, one more every SHOP_REFILL_MS.
+struct ShopAllowance {
+    int64_t credit_ms = SHOP_BURST * SHOP_REFILL_MS; // a request costs SHOP_REFILL_MS of it
+    int64_t refilled_ms = -1;                        // -1: never used
+    // Takes one request at `now_ms` (the game loop's clock); false when none is left.
+    bool take(int64_t now_ms);
+};
 
 class ShopArea {
   public:
@@ -59,15 +67,11 @@ class ShopArea {
     Packets sell(const std::string& character, uint16_t id, uint8_t quantity);
 
   private:
-    struct Bucket {
-        double tokens = SHOP_BURST;
-        int64_t refilled_ms = 0;
-    };
     void on_request(Transport& t, Session& s, const PacketReader& p);
 
     Store& store_;
     std::atomic<uint64_t> seed_;
-    std::map<uint64_t, Bucket> buckets_; // by connection id
+    std::map<uint64_t, ShopAllowance> allowances_; // by connection id
 };
 
 } // namespace vlm

@@ -73,6 +73,13 @@ struct Transaction {
     }
 };
 
+// How many units of item `id` the character holds (0 when none).
+int64_t item_quantity(sqlite3* db, int64_t character_id, uint16_t id) {
+    Statement st(db, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
+    st.integer(1, character_id).integer(2, id);
+    return st.row() ? st.column(0) : 0;
+}
+
 int64_t now_s() {
     return int64_t(std::time(nullptr));
 }
@@ -522,9 +529,7 @@ ShopResult SqliteStore::shop_buy(int64_t character_id, uint16_t id, const std::v
     if (!money.row()) return ShopResult::Failed;
     if (money.column(0) < price) return ShopResult::NoMoney;
     if (cards.empty()) {
-        Statement owned(db_, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
-        owned.integer(1, character_id).integer(2, id);
-        if (owned.row() && owned.column(0) >= STORE_ITEM_MAX) return ShopResult::Full;
+        if (item_quantity(db_, character_id, id) >= STORE_ITEM_MAX) return ShopResult::Full;
         Statement add(db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, 1) "
                            "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = quantity + 1");
         add.integer(1, character_id).integer(2, id);
@@ -551,11 +556,10 @@ ShopResult SqliteStore::shop_sell(int64_t character_id, uint16_t id) {
     article.integer(1, id);
     if (!article.row()) return ShopResult::Unknown;
     const int64_t price = article.column(0);
-    Statement owned(db_, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
-    owned.integer(1, character_id).integer(2, id);
-    if (!owned.row() || owned.column(0) < 1) return ShopResult::NotOwned;
+    const int64_t owned = item_quantity(db_, character_id, id);
+    if (owned < 1) return ShopResult::NotOwned;
     if (add_money(character_id, uint32_t(price)) != ShopResult::Done) return ShopResult::Full;
-    Statement take(db_, owned.column(0) > 1
+    Statement take(db_, owned > 1
                             ? "UPDATE character_items SET quantity = quantity - 1 WHERE character_id = ? AND "
                               "item_id = ?"
                             : "DELETE FROM character_items WHERE character_id = ? AND item_id = ?");

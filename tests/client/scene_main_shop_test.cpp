@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,19 @@
 #include "client/scenes/scene_main_shop.h"
 #include "client/scenes/scene_main_shop_panel.h"
 #include "main_session.h"
+#include "net/packet.h"
 
 namespace {
 
 constexpr const char* BUY_PROMPT = "Que voulez-vous acheter ?";
 constexpr const char* SELL_PROMPT = "Que voulez-vous vendre ?";
+
+SDL_Event wheel(int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = notches;
+    return e;
+}
 
 class ShopTest : public MainSessionTest {
   protected:
@@ -65,6 +74,20 @@ class ShopTest : public MainSessionTest {
         choose(panel, row);
         ASSERT_TRUE(main_step_until([panel] { return shop_panel_state(panel) == SHOP_STATE_PLAYING; }))
             << "no answer";
+    }
+    // Chooses row r, accepts, and checks the refusal: its words on the prompt line with the error sound, or,
+    // for a code the client does not word, the prompt unchanged and no sound; then the prompt comes back.
+    void expect_refusal(uint8_t panel, int32_t row, const std::string& words) {
+        const std::string prompt = panel == SHOP_PANEL_BUY ? BUY_PROMPT : SELL_PROMPT;
+        size_t mark = shop_played_sounds().size();
+        transact(panel, row);
+        harness_step(2);
+        EXPECT_EQ(shop_prompt(panel), words.empty() ? prompt : words);
+        EXPECT_EQ(sounds_since(mark, 4), words.empty() ? 0u : 1u);
+        harness_step(60);
+        EXPECT_EQ(shop_panel_state(panel), SHOP_STATE_PLAYING) << "the prompt comes back after 3 s";
+        wait_prompt(panel);
+        EXPECT_EQ(shop_prompt(panel), prompt);
     }
     void wait_prompt(uint8_t panel) {
         ASSERT_TRUE(main_step_until([panel] { return shop_panel_state(panel) == SHOP_STATE_OPEN; }, 600));
@@ -116,6 +139,22 @@ TEST_F(ShopTest, BuyingPanelListsTheCatalogueWithWhatCanBeAfforded) {
     EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), BUY_PROMPT);
     EXPECT_EQ(shop_money_text(SHOP_PANEL_BUY), "1500");
     EXPECT_TRUE(matches("shop_buy.png"));
+    // The wheel over the list brings the last five entries in, and back; the selected row shows its new
+    // entry's count.
+    harness_mouse_move(120, 40);
+    harness_step(2);
+    harness_push(wheel(-7));
+    harness_step(2);
+    rows = shop_rows(SHOP_PANEL_BUY);
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows[0], item_definitions[item_index(103)].name);
+    EXPECT_EQ(rows[14], item_definitions[item_index(117)].name);
+    EXPECT_EQ(shop_owned_text(SHOP_PANEL_BUY), "1"); // row 1 is the stone 103 now
+    harness_push(wheel(9));
+    harness_step(2);
+    EXPECT_EQ(shop_rows(SHOP_PANEL_BUY)[0], "Sachet de 3 Cartes");
+    harness_mouse_move(630, 470);
+    harness_step(2);
     // Choosing "Acheter" again changes nothing; the question's second button closes it with sound 3.
     int32_t x, y;
     shop_menu_point(0, x, y);
@@ -219,26 +258,16 @@ TEST_F(ShopTest, SellingPaysAndTheLastUnitStaysListedUnavailable) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_FALSE(available[2]);
     Holdings before = holdings();
-    size_t mark = shop_played_sounds().size();
-    transact(SHOP_PANEL_SELL, 3);
-    harness_step(2);
-    EXPECT_EQ(shop_prompt(SHOP_PANEL_SELL), "Vous n'avez plus d'exemplaire de cet objet !");
-    EXPECT_EQ(sounds_since(mark, 4), 1u);
-    EXPECT_EQ(holdings(), before);
     EXPECT_EQ(before.money, 1650u);
-    wait_prompt(SHOP_PANEL_SELL);
+    expect_refusal(SHOP_PANEL_SELL, 3, "Vous n'avez plus d'exemplaire de cet objet !");
+    EXPECT_EQ(holdings(), before);
 }
 
 TEST_F(ShopTest, RefusalsAreWordedAndChangeNothing) {
     open(SHOP_PANEL_BUY);
     Holdings before = holdings();
     // Not enough Orins for the box of ten.
-    size_t mark = shop_played_sounds().size();
-    transact(SHOP_PANEL_BUY, 3);
-    harness_step(2);
-    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), "Vous n'avez pas assez de orins !");
-    EXPECT_EQ(sounds_since(mark, 4), 1u);
-    wait_prompt(SHOP_PANEL_BUY);
+    expect_refusal(SHOP_PANEL_BUY, 3, "Vous n'avez pas assez de orins !");
     EXPECT_EQ(holdings(), before);
 
     // A forged id: the client's copy of the catalogue names an article the shop does not have.
@@ -246,12 +275,7 @@ TEST_F(ShopTest, RefusalsAreWordedAndChangeNothing) {
     main_switch_view(MAIN_VIEW_CHAT);
     ASSERT_TRUE(main_step_until([] { return main_current_view() == MAIN_VIEW_CHAT; }));
     open(SHOP_PANEL_BUY);
-    mark = shop_played_sounds().size();
-    transact(SHOP_PANEL_BUY, 4);
-    harness_step(2);
-    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), "Cet objet n'existe pas !");
-    EXPECT_EQ(sounds_since(mark, 4), 1u);
-    wait_prompt(SHOP_PANEL_BUY);
+    expect_refusal(SHOP_PANEL_BUY, 4, "Cet objet n'existe pas !");
     EXPECT_EQ(holdings(), before);
 
     // 255 stones already: the shop refuses with a code the client shows without words or sound.
@@ -263,15 +287,31 @@ TEST_F(ShopTest, RefusalsAreWordedAndChangeNothing) {
               SQLITE_OK);
     sqlite3_close(db);
     before = holdings();
-    mark = shop_played_sounds().size();
-    transact(SHOP_PANEL_BUY, 5); // Pierre de Garde
-    harness_step(2);
-    EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), BUY_PROMPT);
-    EXPECT_EQ(sounds_since(mark, 4), 0u);
-    harness_step(60);
-    EXPECT_EQ(shop_panel_state(SHOP_PANEL_BUY), SHOP_STATE_PLAYING) << "the prompt comes back after 3 s";
-    wait_prompt(SHOP_PANEL_BUY);
+    expect_refusal(SHOP_PANEL_BUY, 5, ""); // Pierre de Garde
     EXPECT_EQ(holdings(), before);
+}
+
+// Requests written by hand on a connection of their own: forged ids and quantities are refused with
+// nothing changed.
+TEST_F(ShopTest, RequestsByHandAreRefusedAndChangeNothing) {
+    add_player("Bob");
+    MainPeer bob(server_->game_port());
+    ASSERT_TRUE(bob.join("Bob-acc", "secret"));
+    auto ask = [&](uint16_t id, uint16_t item, uint8_t quantity) {
+        bob.send(vlm::PacketWriter(id).u16(6, item).u8(8, quantity).finish());
+        std::optional<std::vector<uint8_t>> answer = bob.next_of(id);
+        return answer && answer->size() == 7 ? int((*answer)[6]) : -1;
+    };
+    auto money = [&] {
+        uint32_t m = 0;
+        with_store([&](vlm::SqliteStore& store) { m = store.find_character("Bob")->money; });
+        return m;
+    };
+    const uint32_t before = money();
+    EXPECT_EQ(ask(PACKET_SHOP_BUY, 999, 1), 1);
+    EXPECT_EQ(ask(PACKET_SHOP_BUY, 101, 0), 3);
+    EXPECT_EQ(ask(PACKET_SHOP_SELL, 315, 1), 1);
+    EXPECT_EQ(money(), before);
 }
 
 } // namespace

@@ -211,6 +211,21 @@ TEST_F(ShopRules, MoneyNeverPassesThirtyTwoBits) {
     EXPECT_EQ(money(), 4294967295u);
 }
 
+TEST(ShopAllowanceTest, FourAtOnceThenOneEveryQuarterSecond) {
+    ShopAllowance a;
+    struct Step {
+        int64_t at_ms;
+        bool taken;
+    } steps[] = {
+        {1000, true},  {1000, true}, {1000, true},  {1000, true}, {1000, false}, // the burst
+        {1249, false}, {1250, true}, {1250, false},                              // one back per 250 ms
+        {5000, true},  {5000, true}, {5000, true},  {5000, true}, {5000, false}, // never more than four
+        {4000, false}, // a clock going back gives none
+    };
+    for (const Step& k : steps)
+        EXPECT_EQ(a.take(k.at_ms), k.taken) << k.at_ms;
+}
+
 // [SECTION] the pack draw
 
 std::vector<CardTier> tiers() {
