@@ -294,7 +294,3 @@ std::string shop_card_box_text() {
     const c_dialogs_dialogbox& b = panel(SHOP_PANEL_BUY).card_box;
     return b.d.open ? userinterface_label_text(b.text) : "";
 }
-
-const std::vector<int32_t>& shop_played_sounds() {
-    return shop_sounds();
-}

@@ -44,5 +44,3 @@ bool shop_box_button_point(uint8_t kind, bool second, int32_t& x, int32_t& y);
 // card turned last ("" when hidden).
 int32_t shop_presented_cards(int32_t* xs, uint8_t* definitions);
 std::string shop_card_box_text();
-// The sound effects the shop played since its creation.
-const std::vector<int32_t>& shop_played_sounds();

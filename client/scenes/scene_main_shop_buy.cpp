@@ -18,7 +18,6 @@ constexpr int32_t VEIL_IN_STEP = 16, VEIL_OUT_STEP = 32;
 constexpr uint8_t PRESENTATION_LAYER = 2;
 
 enum : int32_t {
-    EVENT_END_NOW = 0,
     EVENT_START = SHOP_EVENT_FIRST_BUY, // cards reset at the left, the veil comes
     EVENT_CARD_IN,                      // card i to its place
     EVENT_CARD_FACE,                    // card i face up, its name below
@@ -98,11 +97,11 @@ void shop_buy_draw(s_shop_panel& p) {
 
 void shop_buy_event(s_shop_panel& p, int32_t code, int32_t i) {
     const int32_t n = p.card_count;
-    if (code != EVENT_END_NOW && code != EVENT_START && code != EVENT_BOX_HIDE && code != EVENT_END &&
+    if (code != SHOP_EVENT_END_NOW && code != EVENT_START && code != EVENT_BOX_HIDE && code != EVENT_END &&
         (i < 0 || i >= n))
         return;
     switch (code) {
-    case EVENT_END_NOW:
+    case SHOP_EVENT_END_NOW:
         end_now(p);
         break;
     case EVENT_START:

@@ -130,18 +130,6 @@ void queue_clear(s_shop_queue& q) {
     q.next = 0;
 }
 
-} // namespace
-
-void shop_panel_queue(s_shop_panel& p, int32_t code, int32_t param) {
-    p.queue.entries.push_back({false, code, param, 0, -1});
-}
-
-void shop_panel_queue_wait(s_shop_panel& p, double seconds) {
-    p.queue.entries.push_back({true, 0, 0, seconds * 1000, -1});
-}
-
-namespace {
-
 void run_event(s_shop_panel& p, int32_t code, int32_t param) {
     if (code != EVENT_TEXT) {
         shop_buy_event(p, code, param);
@@ -200,6 +188,7 @@ void ask(s_shop_panel& p) {
     const s_shop_entry* e = selected_entry(p);
     if (!e || p.state != SHOP_STATE_OPEN) return;
     p.state = SHOP_STATE_CONFIRMING;
+    p.asked = e->item;
     dialogs_messagebox_open(p.box, "Boutique",
                             std::string(shop_words(p.kind).question) + definition(e->item).name + "\x01" +
                                 " ?",
@@ -253,13 +242,11 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t user) {
 // The request goes out once "Transaction en cours ..." stands on the screen.
 void send_when_shown(s_shop_panel& p) {
     if (p.state != SHOP_STATE_PENDING || p.sent || !p.box.d.open || p.box.d.zoom >= 0) return;
-    const s_shop_entry* e = selected_entry(p);
-    if (!e) return;
     p.sent = true;
     p.card_count = 0; // only the cards this request brings are presented
     network_wfifow(0, p.kind == SHOP_PANEL_BUY ? PACKET_SHOP_BUY : PACKET_SHOP_SELL);
     network_wfifol(2, 3);
-    network_wfifow(6, e->item);
+    network_wfifow(6, p.asked);
     network_wfifob(8, 1);
     network_wfifoset(9);
 }
@@ -381,7 +368,7 @@ void shop_panel_enter(s_shop_panel& p) {
 void shop_panel_leave(s_shop_panel& p) {
     queue_clear(p.queue);
     dialogs_messagebox_close(p.box);
-    if (p.kind == SHOP_PANEL_BUY) shop_buy_event(p, 0, 0); // ends a presentation at once
+    if (p.kind == SHOP_PANEL_BUY) shop_buy_event(p, SHOP_EVENT_END_NOW, 0);
     userinterface_screen_hide(p.screen);
     userinterface_hide(p.cursor.h);
     controls_set_enabled(p.wheel, false);
@@ -405,6 +392,14 @@ void shop_panel_draw(s_shop_panel& p) {
 }
 
 // [SECTION] Answers
+
+void shop_panel_queue(s_shop_panel& p, int32_t code, int32_t param) {
+    p.queue.entries.push_back({false, code, param, 0, -1});
+}
+
+void shop_panel_queue_wait(s_shop_panel& p, double seconds) {
+    p.queue.entries.push_back({true, 0, 0, seconds * 1000, -1});
+}
 
 // A refusal: the prompt line says why (codes 1 and 2), then the prompt comes back.
 void shop_panel_refused(s_shop_panel& p, uint8_t code) {

@@ -63,6 +63,7 @@ struct s_shop_panel {
     int32_t group;
     uint8_t state;
     bool sent;                         // the pending request has gone out
+    uint16_t asked;                    // the item the question was about
     std::vector<s_shop_entry> entries; // in list order; the rows show them from `first`
     int32_t first;
     int32_t selected; // row 1 to 15, 0 when the list is empty
@@ -115,11 +116,12 @@ void shop_panel_queue(s_shop_panel& p, int32_t code, int32_t param = 0);
 void shop_panel_queue_wait(s_shop_panel& p, double seconds);
 // "Achat effectué !" with its sound (done), or the prompt (which reopens the panel).
 void shop_panel_queue_text(s_shop_panel& p, bool done);
-// The codes the buying file's events take (past the panel's own).
+// The codes the buying file's events take (past the panel's own); SHOP_EVENT_END_NOW ends a presentation
+// at once (the panel is left).
+constexpr int32_t SHOP_EVENT_END_NOW = 0;
 constexpr int32_t SHOP_EVENT_FIRST_BUY = 10;
 
-// Defined by the buying and selling files: the lists' contents, and the presentation's parts (event code
-// 0 ends a presentation at once).
+// Defined by the buying and selling files: the lists' contents, and the presentation's parts.
 void shop_buy_fill(s_shop_panel& p);
 void shop_sell_fill(s_shop_panel& p);
 void shop_buy_create(s_shop_panel& p);

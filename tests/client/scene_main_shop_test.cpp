@@ -79,7 +79,7 @@ class ShopTest : public MainSessionTest {
     // for a code the client does not word, the prompt unchanged and no sound; then the prompt comes back.
     void expect_refusal(uint8_t panel, int32_t row, const std::string& words) {
         const std::string prompt = panel == SHOP_PANEL_BUY ? BUY_PROMPT : SELL_PROMPT;
-        size_t mark = shop_played_sounds().size();
+        size_t mark = shop_sounds().size();
         transact(panel, row);
         harness_step(2);
         EXPECT_EQ(shop_prompt(panel), words.empty() ? prompt : words);
@@ -113,7 +113,7 @@ class ShopTest : public MainSessionTest {
     }
     size_t sounds_since(size_t mark, int32_t effect) {
         size_t n = 0;
-        const std::vector<int32_t>& s = shop_played_sounds();
+        const std::vector<int32_t>& s = shop_sounds();
         for (size_t i = mark; i < s.size(); i++)
             n += s[i] == effect ? 1 : 0;
         return n;
@@ -162,13 +162,13 @@ TEST_F(ShopTest, BuyingPanelListsTheCatalogueWithWhatCanBeAfforded) {
     harness_step(4);
     EXPECT_EQ(shop_current_panel(), SHOP_PANEL_BUY);
     choose(SHOP_PANEL_BUY, 4, false);
-    EXPECT_EQ(shop_played_sounds().back(), 3);
+    EXPECT_EQ(shop_sounds().back(), 3);
     EXPECT_EQ(shop_panel_state(SHOP_PANEL_BUY), SHOP_STATE_OPEN);
 }
 
 TEST_F(ShopTest, BuyingAnItemUpdatesMoneyAvailabilityAndTheSellingList) {
     open(SHOP_PANEL_BUY);
-    size_t mark = shop_played_sounds().size();
+    size_t mark = shop_sounds().size();
     transact(SHOP_PANEL_BUY, 4); // Pierre de Force, 150
     EXPECT_EQ(shop_prompt(SHOP_PANEL_BUY), "Achat effectu\xE9 !");
     EXPECT_EQ(sounds_since(mark, 14), 1u);
@@ -204,7 +204,7 @@ TEST_F(ShopTest, BuyingAnItemUpdatesMoneyAvailabilityAndTheSellingList) {
 
 TEST_F(ShopTest, APackIsPresentedCardByCardAndStored) {
     open(SHOP_PANEL_BUY);
-    size_t mark = shop_played_sounds().size();
+    size_t mark = shop_sounds().size();
     transact(SHOP_PANEL_BUY, 1); // Sachet de 3 Cartes, 450
     // The collection came before the answer.
     ASSERT_EQ(pinfos_cards.size(), 13u);
@@ -236,7 +236,7 @@ TEST_F(ShopTest, APackIsPresentedCardByCardAndStored) {
     EXPECT_EQ(h.cards, 13u);
     // The panel answers the pointer again.
     choose(SHOP_PANEL_BUY, 4, false);
-    EXPECT_EQ(shop_played_sounds().back(), 3);
+    EXPECT_EQ(shop_sounds().back(), 3);
 }
 
 TEST_F(ShopTest, SellingPaysAndTheLastUnitStaysListedUnavailable) {
