@@ -237,6 +237,23 @@ TEST_F(ShopTest, APackIsPresentedCardByCardAndStored) {
     // The panel answers the pointer again.
     choose(SHOP_PANEL_BUY, 4, false);
     EXPECT_EQ(shop_sounds().back(), 3);
+
+    // A second presentation, of five cards: they stop at 68, 173, 278, 383 and 488.
+    transact(SHOP_PANEL_BUY, 2); // Paquet de 5 Cartes, 700
+    ASSERT_EQ(pinfos_cards.size(), 18u);
+    ASSERT_TRUE(main_step_until(
+        [] {
+            return shop_card_box_text() ==
+                   "Carte obtenue : " + card_definitions[pinfos_cards[17].card_number].name;
+        },
+        600));
+    ASSERT_EQ(shop_presented_cards(xs, shown), 5);
+    for (int32_t i = 0; i < 5; i++) {
+        EXPECT_EQ(xs[i], 68 + 105 * i) << i;
+        EXPECT_EQ(shown[i], pinfos_cards[size_t(13 + i)].card_number) << i;
+    }
+    wait_prompt(SHOP_PANEL_BUY);
+    EXPECT_EQ(holdings().money, 350u);
 }
 
 TEST_F(ShopTest, SellingPaysAndTheLastUnitStaysListedUnavailable) {
