@@ -51,8 +51,10 @@ std::vector<uint8_t> obtained_packet(const std::vector<CardCopy>& cards) {
     return p.finish();
 }
 
+// The areas are made before the store opens (and starts libsodium): this start is the shop's own.
 uint64_t system_seed() {
     uint64_t seed = 0;
+    if (sodium_init() < 0) return 0x5EED5EED5EED5EEDull; // no system randomness: still a working seed
     while (seed == 0)
         randombytes_buf(&seed, sizeof seed);
     return seed;
