@@ -89,6 +89,23 @@ class ShopTest : public MainSessionTest {
         wait_prompt(panel);
         EXPECT_EQ(shop_prompt(panel), prompt);
     }
+    // Waits until the presentation has turned its n cards face up (the last one's name under it), then
+    // checks them: card i stands at first_x + 105 i and shows the i-th of the collection's last n cards.
+    void expect_presented(int32_t n, int32_t first_x) {
+        const size_t total = pinfos_cards.size();
+        ASSERT_GE(total, size_t(n));
+        const std::string last =
+            "Carte obtenue : " + card_definitions[pinfos_cards[total - 1].card_number].name;
+        ASSERT_TRUE(main_step_until([&] { return shop_card_box_text() == last; }, 600));
+        harness_step(10);
+        int32_t xs[SHOP_CARDS];
+        uint8_t shown[SHOP_CARDS];
+        ASSERT_EQ(shop_presented_cards(xs, shown), n);
+        for (int32_t i = 0; i < n; i++) {
+            EXPECT_EQ(xs[i], first_x + 105 * i) << i;
+            EXPECT_EQ(shown[i], pinfos_cards[total - size_t(n - i)].card_number) << i;
+        }
+    }
     void wait_prompt(uint8_t panel) {
         ASSERT_TRUE(main_step_until([panel] { return shop_panel_state(panel) == SHOP_STATE_OPEN; }, 600));
     }
@@ -209,20 +226,7 @@ TEST_F(ShopTest, APackIsPresentedCardByCardAndStored) {
     // The collection came before the answer.
     ASSERT_EQ(pinfos_cards.size(), 13u);
     // All three turned face up, the name of the last under it.
-    ASSERT_TRUE(main_step_until(
-        [] {
-            return shop_card_box_text() ==
-                   "Carte obtenue : " + card_definitions[pinfos_cards[12].card_number].name;
-        },
-        400));
-    harness_step(10);
-    int32_t xs[SHOP_CARDS];
-    uint8_t shown[SHOP_CARDS];
-    ASSERT_EQ(shop_presented_cards(xs, shown), 3);
-    for (int32_t i = 0; i < 3; i++) {
-        EXPECT_EQ(xs[i], 173 + 105 * i) << i;
-        EXPECT_EQ(shown[i], pinfos_cards[size_t(10 + i)].card_number) << i;
-    }
+    expect_presented(3, 173);
     EXPECT_EQ(sounds_since(mark, 15), 3u);
     EXPECT_EQ(sounds_since(mark, 11), 3u);
     EXPECT_TRUE(matches("shop_pack.png"));
@@ -241,17 +245,7 @@ TEST_F(ShopTest, APackIsPresentedCardByCardAndStored) {
     // A second presentation, of five cards: they stop at 68, 173, 278, 383 and 488.
     transact(SHOP_PANEL_BUY, 2); // Paquet de 5 Cartes, 700
     ASSERT_EQ(pinfos_cards.size(), 18u);
-    ASSERT_TRUE(main_step_until(
-        [] {
-            return shop_card_box_text() ==
-                   "Carte obtenue : " + card_definitions[pinfos_cards[17].card_number].name;
-        },
-        600));
-    ASSERT_EQ(shop_presented_cards(xs, shown), 5);
-    for (int32_t i = 0; i < 5; i++) {
-        EXPECT_EQ(xs[i], 68 + 105 * i) << i;
-        EXPECT_EQ(shown[i], pinfos_cards[size_t(13 + i)].card_number) << i;
-    }
+    expect_presented(5, 68);
     wait_prompt(SHOP_PANEL_BUY);
     EXPECT_EQ(holdings().money, 350u);
 }
