@@ -272,6 +272,8 @@ void shop_panel_create(s_shop_panel& p, uint8_t kind) {
     p.kind = kind;
     p.group = kind == SHOP_PANEL_BUY ? SHOP_BUY_GROUP : SHOP_SELL_GROUP;
     p.state = SHOP_STATE_CLOSED;
+    p.sent = false;
+    p.asked = 0;
     p.entries.clear();
     p.first = 0;
     p.selected = 0;
