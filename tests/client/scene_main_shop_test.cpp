@@ -55,7 +55,7 @@ class ShopTest : public MainSessionTest {
         harness_mouse_move(630, 470);
         harness_step(2);
     }
-    // Points at row r, chooses it and answers the question (accept or refuse).
+    // Points at row r, chooses it and answers the question (accept or refuse); keeps the question's text.
     void choose(uint8_t panel, int32_t row, bool accept = true) {
         int32_t x, y;
         shop_row_point(row, x, y);
@@ -64,6 +64,7 @@ class ShopTest : public MainSessionTest {
         harness_click(x, y);
         harness_step(2);
         ASSERT_TRUE(main_step_until([&] { return shop_box_button_point(panel, !accept, x, y); }));
+        question_ = shop_box_text(panel);
         harness_click(x, y);
         // Out of the list, so that no row takes the selection when the box goes.
         harness_mouse_move(630, 470);
@@ -135,6 +136,7 @@ class ShopTest : public MainSessionTest {
             n += s[i] == effect ? 1 : 0;
         return n;
     }
+    std::string question_;
     bool matches(const char* golden) {
         std::string why;
         bool ok = harness_matches_golden(harness_read_frame(), std::string(VLM_TEST_GOLDEN_DIR "/") + golden,
@@ -179,8 +181,10 @@ TEST_F(ShopTest, BuyingPanelListsTheCatalogueWithWhatCanBeAfforded) {
     harness_step(4);
     EXPECT_EQ(shop_current_panel(), SHOP_PANEL_BUY);
     choose(SHOP_PANEL_BUY, 4, false);
+    EXPECT_EQ(question_, "\xCAtes vous s\xFBr de vouloir acheter \x03Pierre de Force\x01 ?");
     EXPECT_EQ(shop_sounds().back(), 3);
     EXPECT_EQ(shop_panel_state(SHOP_PANEL_BUY), SHOP_STATE_OPEN);
+    EXPECT_EQ(shop_box_text(SHOP_PANEL_BUY), "");
 }
 
 TEST_F(ShopTest, BuyingAnItemUpdatesMoneyAvailabilityAndTheSellingList) {
@@ -255,6 +259,7 @@ TEST_F(ShopTest, SellingPaysAndTheLastUnitStaysListedUnavailable) {
     std::vector<std::string> rows = shop_rows(SHOP_PANEL_SELL);
     ASSERT_EQ(rows.size(), 3u); // 101, 102, 103
     transact(SHOP_PANEL_SELL, 1);
+    EXPECT_EQ(question_, "\xCAtes vous s\xFBr de vouloir vendre \x03Pierre de Force\x01 ?");
     EXPECT_EQ(shop_prompt(SHOP_PANEL_SELL), "Vente effectu\xE9\x65 !");
     EXPECT_EQ(shop_money_text(SHOP_PANEL_SELL), "1575");
     EXPECT_EQ(shop_owned_text(SHOP_PANEL_SELL), "2");
