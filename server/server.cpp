@@ -75,11 +75,13 @@ Server::Server(ServerConfig config, Store* areas_store)
                                          login_policy(config_), config_.login_threads),
       tables_(areas_store ? *areas_store : store_),
       chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)),
-      collection_(areas_store ? *areas_store : store_) {
+      collection_(areas_store ? *areas_store : store_),
+      shop_(areas_store ? *areas_store : store_) {
     login_.install(transport_, packets_);
     tables_.install(transport_, packets_);
     chat_.install(transport_, packets_);
     collection_.install(transport_, packets_);
+    shop_.install(transport_, packets_);
     // Players entering the game get the whole list of tables with their data.
     chat_.set_table_list([this] { return tables_.list_packet(); });
 }

@@ -24,6 +24,7 @@
 #include "login/login.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
+#include "shop/shop.h"
 #include "store/sqlite_store.h"
 #include "tables/tables.h"
 #include "web/web.h"
@@ -64,6 +65,7 @@ class Server {
     TablesArea& tables() { return tables_; }
     ChatArea& chat() { return chat_; }
     CollectionArea& collection() { return collection_; }
+    ShopArea& shop() { return shop_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -76,6 +78,7 @@ class Server {
     TablesArea tables_;
     ChatArea chat_;
     CollectionArea collection_;
+    ShopArea shop_;
 };
 
 } // namespace vlm

@@ -17,6 +17,8 @@
 #include "client/scenes/scene_main.h"
 #include "client/scenes/scene_main_chat.h"
 #include "client/scenes/scene_main_menu.h"
+#include "client/scenes/scene_main_shop.h"
+#include "client/scenes/scene_main_shop_panel.h"
 #include "client/scenes/scene_title.h"
 #include "client/ui/gallery.h"
 
@@ -33,7 +35,9 @@ void usage() {
                          "against the server the game folder's Velmora.ini names, and writes login.png\n"
                          "(the login form) and characters.png (the character choice), then chooses the\n"
                          "first character and writes chat.png (the main scene's chat view), menu.png and\n"
-                         "the sub-menus (menu_cards.png, ...).\n");
+                         "the sub-menus (menu_cards.png, ...), shop.png (the shop's buying panel) and\n"
+                         "shop_pack.png (a card pack bought and its cards presented: the character pays\n"
+                         "for it).\n");
 }
 
 void write_frame(const std::string& path) {
@@ -142,6 +146,37 @@ bool visit_menus(const std::string& out) {
     return true;
 }
 
+// From the main scene: the shop's buying panel (shop.png), then the cheapest card pack bought and its
+// cards presented (shop_pack.png). The purchase is real: the character pays for it on the server.
+bool visit_shop(const std::string& out) {
+    int32_t x, y;
+    main_switch_view(MAIN_VIEW_SHOP);
+    if (!step_until([] { return main_current_view() == MAIN_VIEW_SHOP; })) return false;
+    harness_step(20);
+    shop_menu_point(0, x, y);
+    harness_click(x, y);
+    if (!step_until([] { return shop_current_panel() == SHOP_PANEL_BUY; })) return false;
+    harness_mouse_move(630, 470);
+    harness_step(30);
+    write_frame(out + "/shop.png");
+    shop_row_point(1, x, y); // the catalogue lists its packs first, the cheapest on top
+    harness_mouse_move(x, y);
+    harness_step(2);
+    harness_click(x, y);
+    if (!step_until([&] { return shop_box_button_point(SHOP_PANEL_BUY, false, x, y); })) return false;
+    harness_click(x, y);
+    harness_mouse_move(630, 470);
+    if (!step_until([] { return shop_panel_state(SHOP_PANEL_BUY) == SHOP_STATE_PLAYING; })) return false;
+    if (!step_until(
+            [] { return shop_presented_cards(nullptr, nullptr) > 0 && !shop_card_box_text().empty(); })) {
+        std::fprintf(stderr, "vlm_demo: the pack was not bought: %s\n", shop_prompt(SHOP_PANEL_BUY).c_str());
+        return false;
+    }
+    harness_step(40); // the first card's name shows under it
+    write_frame(out + "/shop_pack.png");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +245,7 @@ int main(int argc, char** argv) {
     if (!account.empty() && !gallery) {
         if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
         logged_in = log_in(account, password, out) && enter_chat(out) && visit_menus(out);
+        if (logged_in && !visit_shop(out)) std::fprintf(stderr, "vlm_demo: the shop could not be visited\n");
     }
     harness_stop();
     std::printf("vlm_demo: %d frames run, screenshots in %s\n", frames, out.c_str());

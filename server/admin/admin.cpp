@@ -257,6 +257,21 @@ int give_item(const Context& c, const CharacterInfo& ch, const std::vector<std::
     }
 }
 
+int give_currency(const Context& c, const CharacterInfo& ch, const std::vector<std::string>& values) {
+    const std::string& n = values[0];
+    if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(n) == 0 || std::stoull(n) > UINT32_MAX)
+        return c.fail("character give: the amount is a whole number of Orins from 1 to 4294967295");
+    const uint32_t amount = uint32_t(std::stoull(n));
+    ShopResult r = c.store.add_money(ch.id, amount);
+    if (r == ShopResult::Full)
+        return c.fail("character give: " + shown(ch.name) + " would have more than 4294967295 Orins");
+    if (r != ShopResult::Done) return c.fail("character give: the database refused (see the log)");
+    std::optional<CharacterInfo> now = c.store.find_character(ch.name);
+    return c.done("character " + shown(ch.name) + " given " + n +
+                  " Orins: " + std::to_string(now ? now->money : 0) + " now (seen at the next login)");
+}
+
 struct GiveKind {
     const char* kind;
     size_t args; // after the kind
@@ -268,6 +283,7 @@ const std::vector<GiveKind>& give_kinds() {
     static const std::vector<GiveKind> all = {
         {"card", 1, "character give NAME card NUMBER  (1 to 100)", give_card},
         {"item", 2, "character give NAME item NUMBER COUNT  (COUNT 1 to 255)", give_item},
+        {"currency", 1, "character give NAME currency N  (N Orins added, 1 to 4294967295)", give_currency},
     };
     return all;
 }
@@ -312,8 +328,8 @@ const std::vector<Command>& commands() {
         {"character", "unban", 1, 1, "character unban NAME",
          [](const Context& c) { return character_ban(c, false); }},
         {"character", "access", 2, 2, "character access NAME LEVEL  (0 to 3)", character_access},
-        {"character", "give", 2, SIZE_MAX, "character give NAME KIND ...  (card NUMBER, item NUMBER COUNT)",
-         character_give},
+        {"character", "give", 2, SIZE_MAX,
+         "character give NAME KIND ...  (card NUMBER, item NUMBER COUNT, currency N)", character_give},
         {"host", "ban", 1, 1, "host ban ADDRESS", [](const Context& c) { return host_ban(c, true); }},
         {"host", "unban", 1, 1, "host unban ADDRESS", [](const Context& c) { return host_ban(c, false); }},
         {"avatar", "set", 2, 2, "avatar set CHARACTER PICTURE  (PNG or JPEG)", avatar_set},

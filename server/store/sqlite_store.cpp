@@ -73,6 +73,13 @@ struct Transaction {
     }
 };
 
+// How many units of item `id` the character holds (0 when none).
+int64_t item_quantity(sqlite3* db, int64_t character_id, uint16_t id) {
+    Statement st(db, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
+    st.integer(1, character_id).integer(2, id);
+    return st.row() ? st.column(0) : 0;
+}
+
 int64_t now_s() {
     return int64_t(std::time(nullptr));
 }
@@ -563,6 +570,87 @@ std::vector<ShopEntry> SqliteStore::catalogue() {
     while (st.row())
         all.push_back({uint16_t(st.column(0)), uint32_t(st.column(1)), uint32_t(st.column(2))});
     return all;
+}
+
+std::vector<ShopPack> SqliteStore::shop_packs() {
+    std::vector<ShopPack> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT item_id, cards, least_tier FROM shop_packs ORDER BY item_id");
+    while (st.row())
+        all.push_back({uint16_t(st.column(0)), uint8_t(st.column(1)), uint8_t(st.column(2))});
+    return all;
+}
+
+std::vector<CardTier> SqliteStore::card_tiers() {
+    std::vector<CardTier> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT tier, first_card, last_card, weight FROM card_tiers ORDER BY tier");
+    while (st.row())
+        all.push_back(
+            {uint8_t(st.column(0)), uint8_t(st.column(1)), uint8_t(st.column(2)), uint32_t(st.column(3))});
+    return all;
+}
+
+ShopResult SqliteStore::shop_buy(int64_t character_id, uint16_t id, const std::vector<CardCopy>& cards) {
+    if (!db_) return ShopResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return ShopResult::Failed;
+    Statement article(db_, "SELECT c.buy_price, COALESCE(p.cards, 0) FROM shop_catalogue c "
+                           "LEFT JOIN shop_packs p ON p.item_id = c.item_id WHERE c.item_id = ?");
+    article.integer(1, id);
+    if (!article.row()) return ShopResult::Unknown;
+    const int64_t price = article.column(0);
+    if (size_t(article.column(1)) != cards.size()) return ShopResult::Failed;
+    Statement money(db_, "SELECT money FROM characters WHERE id = ?");
+    money.integer(1, character_id);
+    if (!money.row()) return ShopResult::Failed;
+    if (money.column(0) < price) return ShopResult::NoMoney;
+    if (cards.empty()) {
+        if (item_quantity(db_, character_id, id) >= STORE_ITEM_MAX) return ShopResult::Full;
+        Statement add(db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, 1) "
+                           "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = quantity + 1");
+        add.integer(1, character_id).integer(2, id);
+        if (!add.done()) return ShopResult::Failed;
+    } else {
+        Statement count(db_, "SELECT COUNT(*) FROM character_cards WHERE character_id = ?");
+        count.integer(1, character_id);
+        if (!count.row()) return ShopResult::Failed;
+        if (size_t(count.column(0)) + cards.size() > STORE_COLLECTION_MAX) return ShopResult::Full;
+        if (!insert_cards(character_id, cards)) return ShopResult::Failed;
+    }
+    Statement pay(db_, "UPDATE characters SET money = money - ? WHERE id = ?");
+    pay.integer(1, price).integer(2, character_id);
+    if (!pay.done()) return ShopResult::Failed;
+    return t.commit() ? ShopResult::Done : ShopResult::Failed;
+}
+
+ShopResult SqliteStore::shop_sell(int64_t character_id, uint16_t id) {
+    if (!db_) return ShopResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return ShopResult::Failed;
+    Statement article(db_, "SELECT sell_price FROM shop_catalogue WHERE item_id = ? AND sell_price > 0 "
+                           "AND item_id NOT IN (SELECT item_id FROM shop_packs)");
+    article.integer(1, id);
+    if (!article.row()) return ShopResult::Unknown;
+    const int64_t price = article.column(0);
+    const int64_t owned = item_quantity(db_, character_id, id);
+    if (owned < 1) return ShopResult::NotOwned;
+    if (add_money(character_id, uint32_t(price)) != ShopResult::Done) return ShopResult::Full;
+    Statement take(db_, owned > 1
+                            ? "UPDATE character_items SET quantity = quantity - 1 WHERE character_id = ? AND "
+                              "item_id = ?"
+                            : "DELETE FROM character_items WHERE character_id = ? AND item_id = ?");
+    take.integer(1, character_id).integer(2, id);
+    if (!take.done()) return ShopResult::Failed;
+    return t.commit() ? ShopResult::Done : ShopResult::Failed;
+}
+
+ShopResult SqliteStore::add_money(int64_t character_id, uint32_t amount) {
+    if (!db_) return ShopResult::Failed;
+    Statement st(db_, "UPDATE characters SET money = money + ? WHERE id = ? AND money + ? <= 4294967295");
+    st.integer(1, amount).integer(2, character_id).integer(3, amount);
+    if (!st.done()) return ShopResult::Failed;
+    return sqlite3_changes(db_) ? ShopResult::Done : ShopResult::Full;
 }
 
 // [SECTION] avatars

@@ -57,6 +57,11 @@ class SqliteStore final : public Store {
                                   const std::array<uint8_t, 4>& stones) override;
     CollectionResult add_items(int64_t character_id, uint16_t item_id, uint8_t count) override;
     std::vector<ShopEntry> catalogue() override;
+    std::vector<ShopPack> shop_packs() override;
+    std::vector<CardTier> card_tiers() override;
+    ShopResult shop_buy(int64_t character_id, uint16_t id, const std::vector<CardCopy>& cards) override;
+    ShopResult shop_sell(int64_t character_id, uint16_t id) override;
+    ShopResult add_money(int64_t character_id, uint32_t amount) override;
     std::optional<Avatar> set_avatar(int64_t character_id, const std::vector<uint8_t>& data) override;
     std::optional<Avatar> avatar(uint32_t number) override;
     StoreResult set_host_ban(const std::string& address, bool banned) override;

@@ -89,6 +89,36 @@ struct ShopEntry {
     uint32_t buy_price = 0, sell_price = 0;
 };
 
+// [SECTION] shop rules (server/shop/RULES.md): which catalogue entries are card packs and how their
+// cards are drawn. The wire never says: a player reads it from the entries' names, order and prices.
+inline constexpr size_t STORE_COLLECTION_MAX = 1000; // card copies a character may own
+inline constexpr uint8_t STORE_ITEM_MAX = 255;       // units of one item (the inventory's byte)
+
+// A catalogue entry that is a card pack: buying it draws `cards` cards (1 to 10) instead of adding
+// the item; the last of them is at least of rarity tier `least_tier` (0: no promise).
+struct ShopPack {
+    uint16_t id = 0;
+    uint8_t cards = 0;
+    uint8_t least_tier = 0;
+};
+
+// A rarity tier of the pack draws: card numbers first_card to last_card, drawn with `weight`
+// (tiers numbered from 1, the commonest).
+struct CardTier {
+    uint8_t tier = 0;
+    uint8_t first_card = 0, last_card = 0;
+    uint32_t weight = 0;
+};
+
+enum class ShopResult {
+    Done,
+    Unknown,  // not in the catalogue (selling: the shop does not buy it)
+    NoMoney,  // buying: the price is more than the character's money
+    NotOwned, // selling: the character has none
+    Full,     // the collection or the inventory is full, or the money would pass 32 bits
+    Failed,   // the database refused, or the cards do not fit the pack
+};
+
 // When an account and one of its characters were made, in seconds since 1970 (UTC).
 struct CreationTimes {
     int64_t account_s = 0, character_s = 0;
@@ -180,6 +210,19 @@ class Store {
     // [SECTION] shop
     // The shop's catalogue, in its display order.
     virtual std::vector<ShopEntry> catalogue() = 0;
+    // The card packs among the catalogue's entries, and the rarity tiers their cards are drawn from.
+    virtual std::vector<ShopPack> shop_packs() = 0;
+    virtual std::vector<CardTier> card_tiers() = 0;
+    // One purchase of catalogue entry `id`, all or nothing: its buy price leaves the character's money
+    // and, for a card pack, `cards` (exactly the pack's count) join the collection, else one unit of
+    // the item joins the inventory (`cards` empty).
+    virtual ShopResult shop_buy(int64_t character_id, uint16_t id, const std::vector<CardCopy>& cards) = 0;
+    // One sale of item `id`, all or nothing: one unit leaves the inventory (the entry goes with the
+    // last one) and the catalogue's sell price joins the money.
+    virtual ShopResult shop_sell(int64_t character_id, uint16_t id) = 0;
+    // Adds `amount` Orins to the character's money (the admin command); Full, and nothing changes, when
+    // the money would pass 32 bits or there is no such character.
+    virtual ShopResult add_money(int64_t character_id, uint32_t amount) = 0;
 
     // [SECTION] avatars
     // Stores the character's picture (a compressed image block). The character keeps its avatar

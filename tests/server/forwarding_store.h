@@ -84,6 +84,15 @@ class ForwardingStore : public Store {
         return inner->add_cards(character, cards);
     }
     std::vector<ShopEntry> catalogue() override { return inner->catalogue(); }
+    std::vector<ShopPack> shop_packs() override { return inner->shop_packs(); }
+    std::vector<CardTier> card_tiers() override { return inner->card_tiers(); }
+    ShopResult shop_buy(int64_t character, uint16_t id, const std::vector<CardCopy>& cards) override {
+        return inner->shop_buy(character, id, cards);
+    }
+    ShopResult shop_sell(int64_t character, uint16_t id) override { return inner->shop_sell(character, id); }
+    ShopResult add_money(int64_t character, uint32_t amount) override {
+        return inner->add_money(character, amount);
+    }
 };
 
 // An Argon2id hash of `password` with the smallest work factors: a real hash that checks in
