@@ -21,6 +21,7 @@
 #include "chat/chat.h"
 #include "config.h"
 #include "login/login.h"
+#include "match/match_area.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
 #include "store/sqlite_store.h"
@@ -62,6 +63,7 @@ class Server {
     LoginArea& login() { return login_; }
     TablesArea& tables() { return tables_; }
     ChatArea& chat() { return chat_; }
+    MatchArea& match() { return match_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -73,6 +75,7 @@ class Server {
     LoginArea login_;
     TablesArea tables_;
     ChatArea chat_;
+    MatchArea match_;
 };
 
 } // namespace vlm

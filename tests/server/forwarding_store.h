@@ -71,6 +71,7 @@ class ForwardingStore : public Store {
         return inner->add_cards(character, cards);
     }
     std::vector<ShopEntry> catalogue() override { return inner->catalogue(); }
+    bool record_match(const MatchRecord& record) override { return inner->record_match(record); }
 };
 
 // An Argon2id hash of `password` with the smallest work factors: a real hash that checks in

@@ -1,0 +1,621 @@
+// The match area against a real VLMServer in process, with raw wire clients on loopback and a manual
+// clock: players who start a table's match, choose their cards, play every turn (their client keeping
+// its own board to check each relayed move), get the result, the winner's choice of the cards at stake
+// and the rewards, with the store checked against what was announced.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/wire/scrambler.h"
+#include "log.h"
+#include "login/characters.h"
+#include "login/login.h"
+#include "match/computer.h"
+#include "match/match_packets.h"
+#include "net/packet.h"
+#include "server.h"
+#include "store/sqlite_store.h"
+
+#include "forwarding_store.h"
+
+namespace fs = std::filesystem;
+using namespace vlm;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// [SECTION] fixture: the server on a manual clock and four accounts, one character each
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "vlm_match_XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+const char* const NAMES[] = {"Alice", "Bruno", "Chloe", "David"};
+const char* const PASSWORD = "password-1";
+
+// A database with the four accounts, made once. Their characters are past the novice level, so that
+// cards may be staked.
+const fs::path& template_database() {
+    static TempDir dir;
+    static fs::path path = [] {
+        fs::path db = dir.path / "velmora.db";
+        SqliteStore store;
+        std::string error;
+        EXPECT_TRUE(store.open(db.string(), error)) << error;
+        for (const char* name : NAMES)
+            EXPECT_EQ(store.create_account_with_character(std::string(name) + "-account", PASSWORD, name,
+                                                          starter_kit()),
+                      StoreResult::Done);
+        store.close();
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(db.string().c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(raw, "UPDATE characters SET level = 3, points = 250", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(raw);
+        return db;
+    }();
+    return path;
+}
+
+class QuickLoginStore final : public ForwardingStore {
+  public:
+    std::string password_hash(const std::string& identifier) override {
+        static const std::string cheap = cheap_password_hash(PASSWORD);
+        return inner->find_account(identifier) ? cheap : "";
+    }
+};
+
+struct MatchServer {
+    TempDir dir;
+    int64_t now_ms = 1'000'000;
+    QuickLoginStore quick;
+    std::unique_ptr<Server> server;
+    explicit MatchServer(uint32_t seed = 7) {
+        log_set_level(LogLevel::Warning);
+        ServerConfig c;
+        c.http_port = 0;
+        c.game_port = 0;
+        c.data_dir = (dir.path / "data").string();
+        c.match_seed = seed;
+        c.content_dir = VLM_CONTENT_DIR;
+        fs::create_directories(dir.path / "data");
+        fs::copy_file(template_database(), dir.path / "data" / "velmora.db");
+        server = std::make_unique<Server>(c, &quick);
+        quick.inner = &server->store();
+        server->set_clock([this] { return now_ms; });
+        std::string error;
+        EXPECT_TRUE(server->start(error)) << error;
+    }
+    ~MatchServer() { server->shutdown(); }
+    // The replies to what a client sent are ready at once on loopback: no wait.
+    void step() { server->step(0); }
+    Store& store() { return server->store(); }
+    CharacterInfo character(int who) { return *store().find_character(NAMES[who]); }
+};
+
+PacketReader read(const Bytes& p) {
+    return PacketReader(p.data(), uint32_t(p.size()));
+}
+
+// [SECTION] a player's client: the wire, then its own view of the match
+
+struct Peer {
+    MatchServer& s;
+    int fd = -1;
+    Bytes in;
+    bool closed = false;
+    int who = 0;
+    std::vector<Bytes> log; // every packet received since the match began, in order
+
+    // The match as the client sees it.
+    uint8_t seat = 0;
+    uint8_t cells = 16;
+    std::vector<bool> taken; // blocked or holding a card
+    std::vector<uint32_t> hand;
+    bool my_turn = false;
+    bool placed = false; // this turn's card is sent
+    std::optional<Bytes> prompt;
+    std::optional<uint8_t> result;
+    std::optional<Bytes> end_cards, transfer, rewards;
+    std::vector<std::string> illegal; // relayed moves the client's board cannot take
+    bool smart = false;               // plays the computer opponent's move (read from the server's state)
+    match::Rng rng{1};
+
+    Peer(MatchServer& server, int w) : s(server), who(w) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in addr = {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(s.server->game_port());
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        std::optional<Bytes> challenge = next();
+        EXPECT_TRUE(challenge);
+        if (!challenge) return;
+        std::string answer =
+            wire_scramble(std::string(challenge->begin() + 6, challenge->end()), wire_default_key());
+        send(PacketWriter(PACKET_CHALLENGE_ANSWER)
+                 .text(6, answer)
+                 .size(16)
+                 .u16(16, LOGIN_PROTOCOL_VERSION)
+                 .finish());
+        EXPECT_TRUE(expect(PACKET_CREDENTIALS_REQUEST));
+        send(PacketWriter(PACKET_LOGIN)
+                 .text(6, std::string(NAMES[who]) + "-account")
+                 .text(38, PASSWORD)
+                 .size(70)
+                 .finish());
+        EXPECT_TRUE(expect(PACKET_LOGIN_ACCEPTED));
+        send(PacketWriter(PACKET_CHARACTER_LIST).finish());
+        EXPECT_TRUE(expect(PACKET_CHARACTER_LIST));
+        send(PacketWriter(PACKET_CHARACTER_CHOICE).u8(6, 1).finish());
+        EXPECT_TRUE(expect(PACKET_CHARACTER_CHOICE));
+    }
+    ~Peer() {
+        if (fd >= 0) ::close(fd);
+    }
+    void hang_up() {
+        ::close(fd);
+        fd = -1;
+        closed = true;
+    }
+    void send(const Bytes& packet) {
+        EXPECT_EQ(::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
+    }
+    void receive() {
+        uint8_t b[65536];
+        for (;;) {
+            ssize_t n = recv(fd, b, sizeof b, MSG_DONTWAIT);
+            if (n > 0) in.insert(in.end(), b, b + n);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) closed = true;
+            if (n <= 0) return;
+        }
+    }
+    std::optional<Bytes> take() {
+        if (closed && fd < 0) return std::nullopt;
+        s_wire_frame f = wire_frame(in);
+        if (f.result != WIRE_FRAME_COMPLETE) return std::nullopt;
+        Bytes p(in.begin(), in.begin() + f.total);
+        in.erase(in.begin(), in.begin() + f.total);
+        return p;
+    }
+    std::optional<Bytes> next(int steps = 400) {
+        for (int i = 0; i < steps; ++i) {
+            if (auto p = take()) return p;
+            if (closed) return std::nullopt;
+            s.step();
+            receive();
+        }
+        return take();
+    }
+    std::optional<Bytes> expect(uint16_t id) {
+        while (auto p = next())
+            if (read(*p).id() == id) return p;
+        return std::nullopt;
+    }
+    // Everything the server sends within a few steps, each packet taken into the client's view.
+    std::vector<uint16_t> drain() {
+        std::vector<uint16_t> ids;
+        for (int i = 0; i < 10 && fd >= 0; ++i) {
+            s.step();
+            receive();
+        }
+        while (auto p = take()) {
+            ids.push_back(read(*p).id());
+            see(*p);
+        }
+        return ids;
+    }
+
+    // The client's reading of a match packet.
+    void see(const Bytes& p) {
+        PacketReader r = read(p);
+        log.push_back(p);
+        switch (r.id()) {
+        case PACKET_MATCH_SETUP: {
+            cells = r.u8(6) == 0 ? 16 : 25;
+            taken.assign(cells, false);
+            hand.clear();
+            for (uint32_t k = 0; k < 5; ++k)
+                hand.push_back(r.u32(15 + 4 * k));
+            for (uint32_t b = 0; b < r.u8(9); ++b)
+                taken[r.u8(35 + b)] = true;
+            my_turn = r.u8(7) == seat;
+            placed = false;
+            break;
+        }
+        case PACKET_MATCH_TURN:
+            my_turn = r.u8(6) == seat;
+            placed = false;
+            break;
+        case PACKET_MATCH_PLACE: {
+            const uint8_t cell = r.u8(6);
+            if (cell >= cells || taken[cell]) illegal.push_back("a card on cell " + std::to_string(cell));
+            if (cell < cells) taken[cell] = true;
+            // The server played for this client: the card it had left goes.
+            if (r.u8(7) == seat) {
+                for (size_t k = 0; k < hand.size(); ++k)
+                    if (hand[k] != 0) {
+                        hand[k] = 0;
+                        break;
+                    }
+                placed = true;
+            }
+            break;
+        }
+        case PACKET_MATCH_TARGET:
+            prompt = p;
+            break;
+        case PACKET_MATCH_RESULT:
+            result = r.u8(6);
+            break;
+        case PACKET_END_CARDS:
+            end_cards = p;
+            break;
+        case PACKET_END_CHOICE:
+            transfer = p;
+            break;
+        case PACKET_END_REWARDS:
+            rewards = p;
+            break;
+        default:
+            break;
+        }
+    }
+    // Plays what the client would: a prompt answered with its default, else on its turn its first card
+    // left on an empty cell drawn from `pick`. True when it sent something.
+    bool play(uint32_t pick) {
+        if (prompt) {
+            send(PacketWriter(PACKET_MATCH_TARGET).u8(6, read(*prompt).u8(8)).finish());
+            prompt.reset();
+            return true;
+        }
+        if (!my_turn || placed) return false;
+        const match::MatchState* state = s.server->match().state_of(0);
+        if (smart && state && state->current_seat() == seat && state->phase == match::Phase::Playing) {
+            match::ComputerMove m = match::computer_move(*state, seat, rng);
+            return place(m.uid, m.cell);
+        }
+        std::vector<uint8_t> empty;
+        for (uint8_t c = 0; c < cells; ++c)
+            if (!taken[c]) empty.push_back(c);
+        auto card = std::find_if(hand.begin(), hand.end(), [](uint32_t u) { return u != 0; });
+        if (empty.empty() || card == hand.end()) return false;
+        return place(*card, empty[pick % empty.size()]);
+    }
+    bool place(uint32_t uid, uint8_t cell) {
+        send(PacketWriter(PACKET_MATCH_PLACE).u32(6, uid).u8(10, cell).finish());
+        std::replace(hand.begin(), hand.end(), uid, 0u);
+        taken[cell] = true;
+        placed = true;
+        return true;
+    }
+    // The winner's client at the end of its clock: the first cards it may take, in row order.
+    Bytes first_choice() {
+        PacketReader r = read(*end_cards);
+        const uint8_t n = r.u8(8);
+        PacketWriter w(PACKET_END_CHOICE);
+        w.u8(6, n);
+        uint32_t got = 0;
+        for (uint32_t i = 0; i < r.u8(6) && got < n; ++i)
+            for (uint32_t j = 0; j < 5 && got < n; ++j)
+                if (r.u8(9 + 76 * i) != seat && r.u8(10 + 76 * i + 15 * j) == seat) {
+                    w.u8(7 + 2 * got, r.u8(9 + 76 * i)).u8(8 + 2 * got, uint8_t(j));
+                    ++got;
+                }
+        return w.size(7 + 2 * n).finish();
+    }
+    std::vector<CardCopy> collection() { return s.store().cards(s.character(who).id); }
+    // The five cards sent in the selection: the first five of the collection.
+    Bytes selection() {
+        PacketWriter w(PACKET_MATCH_SETUP);
+        std::vector<CardCopy> own = collection();
+        for (uint32_t k = 0; k < 5; ++k)
+            w.u32(6 + 4 * k, own[k].uid);
+        return w.finish();
+    }
+};
+
+// [SECTION] table set-ups
+
+struct TableOptions {
+    bool stake = false; // "Avec cartes"
+    uint8_t time = 0;   // "15 sec"
+    int computers = 0;  // computer seats after the players
+    bool teams = false; // "Equipe"
+};
+
+void configure(Peer& leader, uint8_t option, uint8_t index) {
+    leader.send(PacketWriter(PACKET_TABLE_CONFIGURE).u8(6, option).u8(7, index).finish());
+    EXPECT_TRUE(leader.expect(PACKET_TABLE_CONFIGURE));
+}
+
+// The first peer opens a table, the others join, the computers take the next seats; the settings
+// are made and the match starts. Each peer knows its seat.
+void start_table(std::vector<Peer*> peers, TableOptions o) {
+    Peer& leader = *peers[0];
+    leader.send(PacketWriter(PACKET_TABLE_CREATE).u8(6, 0).text(7, "Match").size(49).finish());
+    ASSERT_TRUE(leader.expect(PACKET_TABLE_CREATE));
+    for (size_t i = 1; i < peers.size(); ++i) {
+        peers[i]->send(PacketWriter(PACKET_TABLE_JOIN).u16(6, 0).size(18).finish());
+        std::optional<Bytes> a = peers[i]->expect(PACKET_TABLE_CREATE);
+        ASSERT_TRUE(a);
+        ASSERT_EQ(read(*a).u8(6), 0);
+        peers[i]->seat = uint8_t(i);
+    }
+    for (int c = 0; c < o.computers; ++c) {
+        const uint8_t seat = uint8_t(peers.size() + size_t(c));
+        leader.send(PacketWriter(PACKET_SEAT_OPEN_CLOSE).u16(6, 0).u8(8, 0).u8(9, seat).finish());
+        ASSERT_TRUE(leader.expect(PACKET_SEAT_DONE));
+        leader.send(PacketWriter(PACKET_SEAT_OPEN_CLOSE).u16(6, 0).u8(8, 1).u8(9, seat).finish());
+        ASSERT_TRUE(leader.expect(PACKET_SEAT_DONE));
+    }
+    if (o.teams) configure(leader, 0, 1);
+    configure(leader, 1, o.time);
+    if (o.stake) configure(leader, 2, 0);
+    for (size_t i = 1; i < peers.size(); ++i) {
+        peers[i]->send(PacketWriter(PACKET_PLAYER_READY).finish());
+        ASSERT_TRUE(peers[i]->expect(PACKET_SEAT_DONE));
+    }
+    leader.send(PacketWriter(PACKET_MATCH_START).finish());
+    for (Peer* p : peers) {
+        std::optional<Bytes> start = p->expect(PACKET_MATCH_START);
+        ASSERT_TRUE(start);
+        ASSERT_EQ(read(*start).u8(6), 0);
+        p->log.clear();
+    }
+}
+
+void select_all(std::vector<Peer*> peers) {
+    for (Peer* p : peers)
+        p->send(p->selection());
+    for (Peer* p : peers) {
+        std::optional<Bytes> setup = p->expect(PACKET_MATCH_SETUP);
+        ASSERT_TRUE(setup);
+        p->see(*setup);
+    }
+}
+
+// Plays until every peer has its result: each peer plays its turns; when nobody can, time passes
+// (the computer thinks, the animations play). `pick` draws the cells.
+void play_to_result(MatchServer& s, std::vector<Peer*> peers, uint32_t pick = 0, int64_t wait_ms = 2000) {
+    for (int round = 0; round < 2000; ++round) {
+        bool all = true, sent = false;
+        for (Peer* p : peers) {
+            p->drain();
+            all = all && (p->result || p->closed);
+            if (!p->result) sent = p->play(pick = pick * 1103515245u + 12345u) || sent;
+        }
+        if (all) return;
+        if (!sent) s.now_ms += wait_ms;
+    }
+    FAIL() << "the match did not end";
+}
+
+// The transfer as one player is shown it: row seat, column and kind per card.
+struct Moved {
+    uint8_t row, column, kind;
+};
+std::vector<Moved> moved(const Bytes& transfer) {
+    PacketReader r = read(transfer);
+    std::vector<Moved> out;
+    for (uint32_t m = 0; m < r.u8(6); ++m)
+        out.push_back({r.u8(7 + 3 * m), r.u8(8 + 3 * m), r.u8(9 + 3 * m)});
+    return out;
+}
+
+bool has_uid(const std::vector<CardCopy>& cards, uint32_t uid) {
+    return std::any_of(cards.begin(), cards.end(), [&](const CardCopy& c) { return c.uid == uid; });
+}
+
+// After the results: a winning peer sends its choice, time passes for a computer's; until every
+// present peer has its rewards.
+void play_end(MatchServer& s, std::vector<Peer*> peers) {
+    for (int round = 0; round < 200; ++round) {
+        bool all = true;
+        for (Peer* p : peers) {
+            p->drain();
+            if (p->closed) continue;
+            all = all && p->rewards;
+            if (p->end_cards && !p->transfer && read(*p->end_cards).u8(7) == p->seat) {
+                p->send(p->first_choice());
+                p->end_cards.reset();
+            }
+        }
+        if (all) return;
+        s.now_ms += 5000;
+    }
+    FAIL() << "no rewards";
+}
+
+// What a peer was told the match gave it, checked against its record in the store.
+struct Snapshot {
+    CharacterInfo character;
+    std::vector<CardCopy> cards;
+    std::vector<ItemEntry> items;
+};
+Snapshot snapshot(MatchServer& s, int who) {
+    CharacterInfo c = s.character(who);
+    return {c, s.store().cards(c.id), s.store().items(c.id)};
+}
+
+// The store moved exactly what the end packets announced: the transfer's cards, the rewards' Orins,
+// CP and items, one more won, lost or drawn.
+void expect_recorded(MatchServer& s, Peer& p, const Snapshot& before, const std::vector<uint32_t>& own_uids) {
+    const Snapshot after = snapshot(s, p.who);
+    ASSERT_TRUE(p.rewards);
+    PacketReader r = read(*p.rewards);
+    EXPECT_EQ(after.character.money, before.character.money + r.u16(6));
+    EXPECT_EQ(after.character.points, before.character.points + r.u16(8));
+    const uint8_t result = *p.result;
+    EXPECT_EQ(after.character.won, before.character.won + (result == 1 || result == 255));
+    EXPECT_EQ(after.character.drawn, before.character.drawn + (result == 2));
+    EXPECT_EQ(after.character.lost, before.character.lost + (result == 0));
+    for (uint32_t m = 0; m < r.u8(10); ++m) {
+        const uint16_t item = r.u16(14 + 2 * m);
+        auto count = [&](const std::vector<ItemEntry>& items) {
+            for (const ItemEntry& i : items)
+                if (i.id == item) return int(i.quantity);
+            return 0;
+        };
+        EXPECT_EQ(count(after.items), std::min(255, count(before.items) + 1)) << item;
+    }
+    int gained = 0, lost = 0;
+    if (p.transfer) {
+        for (const Moved& m : moved(*p.transfer)) {
+            gained += m.kind == 3;
+            if (m.kind == 4) {
+                ++lost;
+                EXPECT_FALSE(has_uid(after.cards, own_uids[m.column])) << "a lost card stays";
+            }
+        }
+    }
+    EXPECT_EQ(int(after.cards.size()), int(before.cards.size()) + gained - lost);
+}
+
+// The five uids a peer played, in hand order.
+std::vector<uint32_t> played_uids(const Peer& p) {
+    for (const Bytes& b : p.log)
+        if (read(b).id() == PACKET_MATCH_SETUP) {
+            std::vector<uint32_t> out;
+            for (uint32_t k = 0; k < 5; ++k)
+                out.push_back(read(b).u32(15 + 4 * k));
+            return out;
+        }
+    return {};
+}
+
+std::vector<uint16_t> ids_after(const std::vector<Bytes>& log, uint16_t from) {
+    std::vector<uint16_t> ids;
+    bool on = false;
+    for (const Bytes& p : log) {
+        on = on || read(p).id() == from;
+        if (on) ids.push_back(read(p).id());
+    }
+    return ids;
+}
+
+void reset_view(Peer& p) {
+    p.log.clear();
+    p.result.reset();
+    p.end_cards.reset();
+    p.transfer.reset();
+    p.rewards.reset();
+    p.prompt.reset();
+    p.illegal.clear();
+}
+
+// The leader starts the table's match again once it waits.
+void restart(std::vector<Peer*> peers) {
+    for (size_t i = 1; i < peers.size(); ++i) {
+        peers[i]->send(PacketWriter(PACKET_PLAYER_READY).finish());
+        ASSERT_TRUE(peers[i]->expect(PACKET_SEAT_DONE));
+    }
+    peers[0]->send(PacketWriter(PACKET_MATCH_START).finish());
+    for (Peer* p : peers) {
+        std::optional<Bytes> start = p->expect(PACKET_MATCH_START);
+        ASSERT_TRUE(start);
+        ASSERT_EQ(read(*start).u8(6), 0);
+        reset_view(*p);
+    }
+}
+
+using Ids = std::vector<uint16_t>;
+
+// [SECTION] tests
+
+TEST(ServerMatch, AWholeMatchAgainstTheComputerFromSelectionToRewards) {
+    MatchServer s;
+    Peer a(s, 0);
+    a.smart = true;
+    start_table({&a}, {.stake = true, .time = 0, .computers = 1});
+    // Until the player wins (the computer wins some): each match is checked, the last one in full.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        if (attempt) restart({&a});
+        const Snapshot before = snapshot(s, 0);
+        select_all({&a});
+        PacketReader setup = read(a.log.back());
+        // A 4x4 board, one opponent (the computer in seat 1), two blocked cells, the chosen hand.
+        EXPECT_EQ(setup.u8(6), 0);
+        EXPECT_EQ(setup.u8(8), 1);
+        EXPECT_EQ(setup.u8(9), 2);
+        EXPECT_EQ(setup.u8(10), 15);
+        EXPECT_EQ((std::array<uint8_t, 4>{setup.u8(11), setup.u8(12), setup.u8(13), setup.u8(14)}),
+                  (std::array<uint8_t, 4>{0, 0, 0xFF, 0xFF}));
+        for (uint32_t k = 0; k < 5; ++k)
+            EXPECT_EQ(setup.u32(15 + 4 * k), before.cards[k].uid);
+        EXPECT_EQ(setup.length(), 35u + 2 + 1);
+        EXPECT_EQ(setup.u8(37), 1); // the computer's panel
+        play_to_result(s, {&a});
+        EXPECT_TRUE(a.illegal.empty()) << a.illegal.front();
+        // The first turn comes with the set-up: nine turns announced for ten cards; the computer's
+        // five placements come back, the player's own never; the scores always add up to ten.
+        int placements = 0, turns = 0;
+        for (const Bytes& p : a.log) {
+            PacketReader r = read(p);
+            if (r.id() == PACKET_MATCH_PLACE) {
+                ++placements;
+                EXPECT_EQ(r.u8(7), 1);
+            }
+            turns += r.id() == PACKET_MATCH_TURN;
+            if (r.id() == PACKET_MATCH_SCORES) {
+                EXPECT_EQ(r.u8(6) + r.u8(7), 10);
+            }
+        }
+        EXPECT_EQ(placements, 5);
+        EXPECT_EQ(turns, 9);
+        play_end(s, {&a});
+        // After the result: the notice, the cards at stake when somebody won, the new data, the
+        // transfer, the rewards, and the table waits again.
+        Ids end = ids_after(a.log, PACKET_MATCH_RESULT);
+        Ids expected = {PACKET_MATCH_RESULT, PACKET_MATCH_OVER_NOTICE};
+        if (*a.result != 2) expected.push_back(PACKET_END_CARDS);
+        for (uint16_t id :
+             {PACKET_CHARACTER_STATS, PACKET_PLAYER_SKILLS, PACKET_PLAYER_CARDS, PACKET_PLAYER_ITEMS})
+            expected.push_back(id);
+        if (*a.result != 2) expected.push_back(PACKET_END_CHOICE);
+        for (uint16_t id : {PACKET_END_REWARDS, PACKET_TABLE_LIST_ENTRY, PACKET_TABLE_CHANGED,
+                            PACKET_TABLE_SETTINGS, PACKET_SEATS_REFRESH})
+            expected.push_back(id);
+        EXPECT_EQ(end, expected);
+        expect_recorded(s, a, before, played_uids(a));
+        EXPECT_FALSE(s.server->tables().table(0)->playing);
+        EXPECT_EQ(s.server->match().match_count(), 0u);
+        if (*a.result == 1) {
+            // The player took one computer card: a new copy of it in his collection.
+            const std::vector<Moved> m = moved(*a.transfer);
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0].row, 1);
+            EXPECT_EQ(m[0].kind, 3);
+            const CardCopy& got = snapshot(s, 0).cards.back();
+            PacketReader cards = read(*std::find_if(
+                a.log.begin(), a.log.end(), [](const Bytes& b) { return read(b).id() == PACKET_END_CARDS; }));
+            EXPECT_EQ(got.card_number, cards.u8(10 + 76 + 15 * m[0].column + 1));
+            return;
+        }
+    }
+    FAIL() << "the player never won";
+}
+
+} // namespace
