@@ -238,6 +238,7 @@ void MatchArea::on_place(Transport& t, Session& s, const PacketReader& p) {
     uint8_t seat = 0;
     Match* m = match_of(s, seat);
     if (!m || m->stage != Stage::Playing) return;
+    if (p.length() != 11) return refused(*m, seat, "a placement of the wrong length");
     MoveResult r = place_card(m->state, seat, p.u32(6), p.u8(10));
     if (!r.ok()) return refused(*m, seat, std::string("a placement (") + refusal_text(r.refusal) + ")");
     const int64_t left = std::max<int64_t>(0, m->deadline_ms - t.now());
@@ -255,6 +256,7 @@ void MatchArea::on_target(Transport& t, Session& s, const PacketReader& p) {
     uint8_t seat = 0;
     Match* m = match_of(s, seat);
     if (!m || m->stage != Stage::Playing) return;
+    if (p.length() != 7) return refused(*m, seat, "a target answer of the wrong length");
     MoveResult r = answer_target(m->state, seat, p.u8(6));
     if (!r.ok()) return refused(*m, seat, std::string("a target answer (") + refusal_text(r.refusal) + ")");
     m->state = std::move(r.state);

@@ -25,6 +25,7 @@
 #include "login/login.h"
 #include "match/computer.h"
 #include "match/match_packets.h"
+#include "match/match_progress.h"
 #include "net/packet.h"
 #include "server.h"
 #include "store/sqlite_store.h"
@@ -107,8 +108,10 @@ struct MatchServer {
         EXPECT_TRUE(server->start(error)) << error;
     }
     ~MatchServer() { server->shutdown(); }
-    // The replies to what a client sent are ready at once on loopback: no wait.
-    void step() { server->step(0); }
+    // Waits a little for the answer (a login's password check runs beside the loop).
+    void step() { server->step(1); }
+    // What a client sent is there at once on loopback: no wait.
+    void turn() { server->step(0); }
     Store& store() { return server->store(); }
     CharacterInfo character(int who) { return *store().find_character(NAMES[who]); }
 };
@@ -138,7 +141,9 @@ struct Peer {
     std::optional<uint8_t> result;
     std::optional<Bytes> end_cards, transfer, rewards;
     std::vector<std::string> illegal; // relayed moves the client's board cannot take
-    bool smart = false;               // plays the computer opponent's move (read from the server's state)
+    bool choice_sent = false;
+    std::optional<Bytes> choice; // what play_end sent for this winner
+    bool smart = false;          // plays the computer opponent's move (read from the server's state)
     match::Rng rng{1};
 
     Peer(MatchServer& server, int w) : s(server), who(w) {
@@ -218,7 +223,7 @@ struct Peer {
     std::vector<uint16_t> drain() {
         std::vector<uint16_t> ids;
         for (int i = 0; i < 10 && fd >= 0; ++i) {
-            s.step();
+            s.turn();
             receive();
         }
         while (auto p = take()) {
@@ -325,6 +330,11 @@ struct Peer {
                     ++got;
                 }
         return w.size(7 + 2 * n).finish();
+    }
+    // Asks for the player's data: the player is then present in the chat and hears announcements.
+    bool enter() {
+        send(PacketWriter(PACKET_PLAYER_DATA).finish());
+        return bool(expect(PACKET_PLAYER_DATA));
     }
     std::vector<CardCopy> collection() { return s.store().cards(s.character(who).id); }
     // The five cards sent in the selection: the first five of the collection.
@@ -438,9 +448,10 @@ void play_end(MatchServer& s, std::vector<Peer*> peers) {
             p->drain();
             if (p->closed) continue;
             all = all && p->rewards;
-            if (p->end_cards && !p->transfer && read(*p->end_cards).u8(7) == p->seat) {
-                p->send(p->first_choice());
-                p->end_cards.reset();
+            if (p->end_cards && !p->choice_sent && read(*p->end_cards).u8(7) == p->seat) {
+                p->choice = p->first_choice();
+                p->send(*p->choice);
+                p->choice_sent = true;
             }
         }
         if (all) return;
@@ -506,6 +517,13 @@ std::vector<uint32_t> played_uids(const Peer& p) {
     return {};
 }
 
+std::vector<uint16_t> ids_of(const std::vector<Bytes>& log) {
+    std::vector<uint16_t> ids;
+    for (const Bytes& p : log)
+        ids.push_back(read(p).id());
+    return ids;
+}
+
 std::vector<uint16_t> ids_after(const std::vector<Bytes>& log, uint16_t from) {
     std::vector<uint16_t> ids;
     bool on = false;
@@ -524,6 +542,8 @@ void reset_view(Peer& p) {
     p.rewards.reset();
     p.prompt.reset();
     p.illegal.clear();
+    p.choice_sent = false;
+    p.choice.reset();
 }
 
 // The leader starts the table's match again once it waits.
@@ -616,6 +636,473 @@ TEST(ServerMatch, AWholeMatchAgainstTheComputerFromSelectionToRewards) {
         }
     }
     FAIL() << "the player never won";
+}
+
+// The match's state as the server holds it (the tests compare it across refused moves).
+match::MatchState state(MatchServer& s) {
+    const match::MatchState* st = s.server->match().state_of(0);
+    return st ? *st : match::MatchState{};
+}
+
+TEST(ServerMatch, TwoPlayersPlayEachOtherAndTheWinnerChoosesACheckedCard) {
+    MatchServer s;
+    Peer a(s, 0), b(s, 1), watcher(s, 2);
+    ASSERT_TRUE(watcher.enter());
+    start_table({&a, &b}, {.stake = true});
+    std::optional<Bytes> started = watcher.expect(PACKET_GAME_STARTED);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(read(*started).u8(6), 2);
+    EXPECT_EQ(read(*started).text(7, 32), "Alice");
+    EXPECT_EQ(read(*started).text(39, 32), "Bruno");
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        if (attempt) restart({&a, &b});
+        const Snapshot before_a = snapshot(s, 0), before_b = snapshot(s, 1);
+        select_all({&a, &b});
+        play_to_result(s, {&a, &b}, uint32_t(attempt));
+        for (Peer* p : {&a, &b}) {
+            EXPECT_TRUE(p->illegal.empty()) << p->illegal.front();
+            // Each sees the other's five placements, never its own.
+            int others = 0;
+            for (const Bytes& packet : p->log)
+                if (read(packet).id() == PACKET_MATCH_PLACE) {
+                    EXPECT_NE(read(packet).u8(7), p->seat);
+                    ++others;
+                }
+            EXPECT_EQ(others, 5);
+        }
+        std::optional<Bytes> ended = watcher.expect(PACKET_GAME_ENDED);
+        ASSERT_TRUE(ended);
+        PacketReader e = read(*ended);
+        EXPECT_EQ(e.u8(6), 2);
+        EXPECT_EQ(e.u8(7), 0);
+        EXPECT_EQ(e.u8(8) + e.u8(8 + 34), 10);
+        EXPECT_EQ((std::pair{e.u8(9), e.u8(9 + 34)}), (std::pair<uint8_t, uint8_t>{0, 1}));
+        EXPECT_EQ(e.text(10, 32), "Alice");
+        if (*a.result == 2) {
+            EXPECT_EQ(*b.result, 2);
+            play_end(s, {&a, &b});
+            continue;
+        }
+        EXPECT_EQ(*a.result + *b.result, 1) << "one wins, one loses";
+        Peer& winner = *a.result == 1 ? a : b;
+        Peer& loser = *a.result == 1 ? b : a;
+        for (int i = 0; i < 50 && !(winner.end_cards && loser.end_cards); ++i) {
+            winner.drain();
+            loser.drain();
+        }
+        ASSERT_TRUE(winner.end_cards && loser.end_cards);
+        EXPECT_EQ(*winner.end_cards, *loser.end_cards);
+        PacketReader cards = read(*winner.end_cards);
+        ASSERT_EQ(cards.u8(8), 1) << "one card per opposing seat";
+        const Bytes right = winner.first_choice();
+        const uint8_t loser_row = read(right).u8(7) == 0 ? 0 : 1;
+        // A card of the loser's row that kept its owner's colour, and one of the winner's own row.
+        uint8_t kept = 0xFF;
+        for (uint8_t j = 0; j < 5; ++j)
+            if (cards.u8(10 + 76 * loser_row + 15 * j) == loser.seat) kept = j;
+        struct Case {
+            const char* what;
+            Peer* from;
+            Bytes packet;
+        };
+        std::vector<Case> cases = {
+            {"the loser's choice", &loser, right},
+            {"two cards for one", &winner,
+             PacketWriter(PACKET_END_CHOICE)
+                 .u8(6, 2)
+                 .u8(7, read(right).u8(7))
+                 .u8(8, read(right).u8(8))
+                 .size(11)
+                 .finish()},
+            {"a short packet", &winner,
+             PacketWriter(PACKET_END_CHOICE).u8(6, 1).u8(7, read(right).u8(7)).finish()},
+            {"his own card", &winner,
+             PacketWriter(PACKET_END_CHOICE).u8(6, 1).u8(7, winner.seat).u8(8, 0).finish()},
+            {"a column past the row", &winner,
+             PacketWriter(PACKET_END_CHOICE).u8(6, 1).u8(7, loser.seat).u8(8, 5).finish()},
+            {"a seat not at the table", &winner,
+             PacketWriter(PACKET_END_CHOICE).u8(6, 1).u8(7, 3).u8(8, 0).finish()},
+            {"nothing", &winner, PacketWriter(PACKET_END_CHOICE).u8(6, 0).finish()},
+        };
+        if (kept != 0xFF)
+            cases.push_back(
+                {"a card its owner kept", &winner,
+                 PacketWriter(PACKET_END_CHOICE).u8(6, 1).u8(7, loser.seat).u8(8, kept).finish()});
+        for (const Case& k : cases) {
+            k.from->send(k.packet);
+            EXPECT_TRUE(winner.drain().empty()) << k.what;
+            EXPECT_TRUE(loser.drain().empty()) << k.what;
+            EXPECT_EQ(s.server->match().match_count(), 1u) << k.what;
+        }
+        winner.send(right);
+        winner.choice_sent = true;
+        play_end(s, {&a, &b});
+        const std::vector<Moved> w = moved(*winner.transfer), l = moved(*loser.transfer);
+        ASSERT_EQ(w.size(), 1u);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_EQ(w[0].kind, 3);
+        EXPECT_EQ(l[0].kind, 4);
+        EXPECT_EQ(w[0].row, loser.seat);
+        const uint32_t uid = played_uids(loser)[w[0].column];
+        EXPECT_TRUE(has_uid(winner.collection(), uid));
+        EXPECT_FALSE(has_uid(loser.collection(), uid));
+        expect_recorded(s, a, before_a, played_uids(a));
+        expect_recorded(s, b, before_b, played_uids(b));
+        return;
+    }
+    FAIL() << "every match was a draw";
+}
+
+TEST(ServerMatch, ForgedMovesAreRefusedWithoutRelay) {
+    MatchServer s;
+    Peer a(s, 0), b(s, 1);
+    start_table({&a, &b}, {});
+    select_all({&a, &b});
+    const match::MatchState start = state(s);
+    Peer& on = start.current_seat() == 0 ? a : b;
+    Peer& off = start.current_seat() == 0 ? b : a;
+    const uint32_t spare = on.collection()[5].uid; // owned, not chosen
+    uint8_t empty = 0;
+    while (start.cells[empty].blocked)
+        ++empty;
+    auto place = [](uint32_t uid, uint8_t cell) {
+        return PacketWriter(PACKET_MATCH_PLACE).u32(6, uid).u8(10, cell).finish();
+    };
+    struct Case {
+        const char* what;
+        Peer* from;
+        Bytes packet;
+    };
+    const Case cases[] = {
+        {"out of turn", &off, place(off.hand[0], empty)},
+        {"a blocked cell", &on, place(on.hand[0], start.blocked[0])},
+        {"a cell off the board", &on, place(on.hand[0], 16)},
+        {"a card owned but not chosen", &on, place(spare, empty)},
+        {"the other player's card", &on, place(off.hand[0], empty)},
+        {"a short placement", &on, PacketWriter(PACKET_MATCH_PLACE).u32(6, on.hand[0]).finish()},
+        {"a target answer with no prompt", &on, PacketWriter(PACKET_MATCH_TARGET).u8(6, empty).finish()},
+        {"a second selection", &on, on.selection()},
+        {"a choice during the match", &on,
+         PacketWriter(PACKET_END_CHOICE).u8(6, 1).u8(7, 0).u8(8, 0).finish()},
+    };
+    for (const Case& k : cases) {
+        k.from->send(k.packet);
+        EXPECT_TRUE(a.drain().empty()) << k.what;
+        EXPECT_TRUE(b.drain().empty()) << k.what;
+        EXPECT_EQ(state(s), start) << k.what;
+    }
+    // A real move; then the next player's card on that cell, and the first player's card again.
+    ASSERT_TRUE(on.place(on.hand[0], empty));
+    for (int i = 0; i < 5 && state(s).current_seat() == on.seat; ++i) {
+        on.drain();
+        off.drain();
+        on.play(0);
+    }
+    on.drain();
+    off.drain();
+    ASSERT_EQ(state(s).current_seat(), off.seat);
+    const match::MatchState after = state(s);
+    const uint32_t played = played_uids(on)[0];
+    for (const Case& k : {Case{"an occupied cell", &off, place(off.hand[0], empty)},
+                          Case{"a card already played", &on, place(played, uint8_t(empty + 1))}}) {
+        k.from->send(k.packet);
+        EXPECT_TRUE(a.drain().empty()) << k.what;
+        EXPECT_TRUE(b.drain().empty()) << k.what;
+        EXPECT_EQ(state(s), after) << k.what;
+    }
+}
+
+TEST(ServerMatch, LeavingCallsOffTheSelectionAndForfeitsTheMatch) {
+    struct Case {
+        const char* what;
+        bool in_match;
+        bool hang_up;
+    };
+    const Case cases[] = {
+        {"leaves during the selection", false, false},
+        {"drops during the selection", false, true},
+        {"leaves during the match", true, false},
+        {"drops during the match", true, true},
+    };
+    for (const Case& k : cases) {
+        MatchServer s;
+        Peer a(s, 0), b(s, 1);
+        start_table({&a, &b}, {});
+        const Snapshot before_a = snapshot(s, 0), before_b = snapshot(s, 1);
+        if (k.in_match) select_all({&a, &b});
+        if (k.hang_up)
+            a.hang_up();
+        else
+            a.send(PacketWriter(PACKET_TABLE_LEAVE).finish());
+        b.drain();
+        for (int i = 0; i < 20 && !b.rewards; ++i)
+            b.drain();
+        const Ids got = ids_of(b.log);
+        auto has = [&](uint16_t id) { return std::find(got.begin(), got.end(), id) != got.end(); };
+        ASSERT_FALSE(s.server->tables().table(0)->playing) << k.what;
+        EXPECT_EQ(s.server->match().match_count(), 0u) << k.what;
+        if (!k.in_match) {
+            EXPECT_TRUE(has(PACKET_SELECTION_CANCELLED)) << k.what;
+            EXPECT_TRUE(has(PACKET_MATCH_CANCELLED_NOTICE)) << k.what;
+            EXPECT_FALSE(has(PACKET_MATCH_RESULT)) << k.what;
+            EXPECT_EQ(s.character(0).lost, before_a.character.lost) << k.what;
+            continue;
+        }
+        ASSERT_TRUE(b.result) << k.what;
+        EXPECT_EQ(*b.result, match::RESULT_ABANDON) << k.what;
+        EXPECT_TRUE(has(PACKET_END_REWARDS)) << k.what;
+        expect_recorded(s, b, before_b, played_uids(b));
+        const CharacterInfo leaver = s.character(0);
+        EXPECT_EQ(leaver.lost, before_a.character.lost + 1) << k.what;
+        EXPECT_EQ(leaver.money, before_a.character.money) << k.what << ": a forfeit earns nothing";
+        if (!k.hang_up) {
+            // The leaver is out of the table and hears nothing of the end.
+            const Ids left = a.drain();
+            EXPECT_NE(std::find(left.begin(), left.end(), PACKET_TABLE_LEFT), left.end()) << k.what;
+            EXPECT_EQ(std::find(left.begin(), left.end(), PACKET_END_REWARDS), left.end()) << k.what;
+        }
+    }
+}
+
+TEST(ServerMatch, ASilentPlayerIsPlayedForOnlyPastTheGrace) {
+    MatchServer s;
+    Peer a(s, 0);
+    start_table({&a}, {.time = 0, .computers = 1});
+    select_all({&a});
+    // Until it is the player's turn.
+    for (int i = 0; i < 50 && !a.my_turn; ++i) {
+        s.now_ms += 1000;
+        a.drain();
+    }
+    ASSERT_TRUE(a.my_turn);
+    // The client's clock (15 s) starts after the show of what came before: a placement 4.9 s past
+    // the clock's end, counted from the turn's arrival, is still taken.
+    const int64_t turn_at = s.now_ms;
+    s.now_ms = turn_at + 15000 + 4900;
+    const match::MatchState before = state(s);
+    ASSERT_TRUE(a.play(3));
+    a.drain();
+    EXPECT_NE(state(s), before) << "the late placement is taken";
+    // The next turn of the player: silent until the grace is over, and a little more.
+    for (int i = 0; i < 50 && !(a.my_turn && !a.placed); ++i) {
+        s.now_ms += 1000;
+        a.drain();
+    }
+    ASSERT_TRUE(a.my_turn && !a.placed);
+    // Placements the server made for the player, as his client is told of them.
+    const size_t seen = a.log.size();
+    auto played_for = [&] {
+        int n = 0;
+        for (size_t i = seen; i < a.log.size(); ++i)
+            n += read(a.log[i]).id() == PACKET_MATCH_PLACE && read(a.log[i]).u8(7) == a.seat;
+        return n;
+    };
+    const int64_t silent_from = s.now_ms;
+    s.now_ms = silent_from + 15000 + MATCH_GRACE_MS - 1;
+    a.drain();
+    EXPECT_EQ(played_for(), 0) << "played for him too early";
+    s.now_ms = silent_from + 60000;
+    a.drain();
+    EXPECT_EQ(played_for(), 1);
+    EXPECT_TRUE(a.illegal.empty());
+    play_to_result(s, {&a});
+}
+
+// One whole match against the computer, the player drawing cells from `pick`: every packet the
+// player received from the set-up to the rewards.
+std::vector<Bytes> scripted_match(uint32_t seed, uint32_t pick) {
+    MatchServer s(seed);
+    Peer a(s, 0);
+    start_table({&a}, {.stake = true, .computers = 1});
+    select_all({&a});
+    play_to_result(s, {&a}, pick);
+    play_end(s, {&a});
+    return a.log;
+}
+
+TEST(ServerMatch, ASeededMatchReplaysIdentically) {
+    const std::vector<Bytes> first = scripted_match(42, 5);
+    EXPECT_EQ(scripted_match(42, 5), first);
+    EXPECT_NE(scripted_match(43, 5), first) << "the seed changes the match";
+}
+
+TEST(ServerMatch, SeededMatchesKeepTheirInvariantsThroughTheArea) {
+    struct Case {
+        const char* what;
+        int players;
+        TableOptions options;
+        int cards; // on the board and in the hands
+    };
+    const Case cases[] = {
+        {"one player, one computer", 1, {.stake = true, .computers = 1}, 10},
+        {"two players, one computer on 5x5", 2, {.stake = true, .time = 4, .computers = 1}, 15},
+        {"one player, three computers", 1, {.stake = true, .time = 1, .computers = 3}, 20},
+        {"two teams of a player and a computer", 2, {.stake = true, .computers = 2, .teams = true}, 20},
+    };
+    for (const Case& k : cases) {
+        MatchServer s(uint32_t(1000 + k.cards));
+        std::vector<std::unique_ptr<Peer>> owned;
+        std::vector<Peer*> peers;
+        for (int i = 0; i < k.players; ++i) {
+            owned.push_back(std::make_unique<Peer>(s, i));
+            peers.push_back(owned.back().get());
+        }
+        start_table(peers, k.options);
+        for (int round = 0; round < 3; ++round) {
+            if (round) restart(peers);
+            std::vector<Snapshot> before;
+            for (Peer* p : peers)
+                before.push_back(snapshot(s, p->who));
+            select_all(peers);
+            play_to_result(s, peers, uint32_t(round * 7 + k.cards));
+            play_end(s, peers);
+            for (size_t i = 0; i < peers.size(); ++i) {
+                Peer& p = *peers[i];
+                EXPECT_TRUE(p.illegal.empty()) << k.what << ": " << p.illegal.front();
+                for (const Bytes& packet : p.log) {
+                    PacketReader r = read(packet);
+                    if (r.id() != PACKET_MATCH_SCORES) continue;
+                    // In team play both seats of a team show the team's score.
+                    int sum = 0;
+                    for (uint32_t j = 0; j < 4; ++j)
+                        sum += r.u8(6 + j) == 0xFF ? 0 : r.u8(6 + j);
+                    EXPECT_EQ(sum, k.options.teams ? 2 * k.cards : k.cards) << k.what;
+                }
+                expect_recorded(s, p, before[i], played_uids(p));
+                // A winner's client finds the cards it may take by the colour bytes: the server takes
+                // what it chose (in team play too).
+                if (p.choice) {
+                    PacketReader c = read(*p.choice);
+                    const std::vector<Moved> got = moved(*p.transfer);
+                    ASSERT_EQ(got.size(), c.u8(6)) << k.what;
+                    for (uint32_t m = 0; m < got.size(); ++m)
+                        EXPECT_EQ((std::pair{got[m].row, got[m].column}),
+                                  (std::pair{c.u8(7 + 2 * m), c.u8(8 + 2 * m)}))
+                            << k.what;
+                }
+                // In the cards at stake, every colour byte names a seat at the table.
+                if (!p.end_cards) continue;
+                PacketReader cards = read(*p.end_cards);
+                std::vector<uint8_t> rows;
+                for (uint32_t row = 0; row < cards.u8(6); ++row)
+                    rows.push_back(cards.u8(9 + 76 * row));
+                for (uint32_t row = 0; row < rows.size(); ++row)
+                    for (uint32_t j = 0; j < 5; ++j)
+                        EXPECT_NE(std::find(rows.begin(), rows.end(), cards.u8(10 + 76 * row + 15 * j)),
+                                  rows.end())
+                            << k.what;
+            }
+            EXPECT_EQ(s.server->match().match_count(), 0u) << k.what;
+        }
+    }
+}
+
+TEST(ServerMatchProgress, StatisticsLevelStonesStakeAndSkills) {
+    CharacterInfo novice;
+    novice.id = 9;
+    novice.level = 1;
+    novice.points = 90;
+    CharacterInfo seasoned = novice;
+    seasoned.level = 3;
+    seasoned.points = 250;
+    const std::vector<SkillEntry> skills = {{101, 1, 0, 0, false, 0}, {112, 1, 19, 20, false, 4}};
+    match::Rewards win;
+    win.money = 150;
+    win.cp = 20;
+    win.items = {103};
+    win.skill_points = {{101, 2}, {112, 2}, {150, 2}};
+    match::Rewards defeat;
+    defeat.money = 26;
+    defeat.cp = 5;
+    struct Case {
+        const char* what;
+        const CharacterInfo& character;
+        uint8_t result;
+        bool forfeited;
+        const match::Rewards& rewards;
+        uint16_t won, lost, drawn;
+        uint32_t money;
+        uint8_t level, stones;
+        bool stake;
+        std::vector<uint16_t> learned;
+    };
+    const Case cases[] = {
+        {"a novice's win past 100 CP", novice, 1, false, win, 1, 0, 0, 150, 2, 1, true, {112}},
+        {"a defeat within the level", seasoned, 0, false, defeat, 0, 1, 0, 26, 0, 0, false, {}},
+        {"a draw", seasoned, 2, false, defeat, 0, 0, 1, 26, 0, 0, false, {}},
+        {"a win by forfeit", seasoned, 255, false, defeat, 1, 0, 0, 26, 0, 0, false, {}},
+        {"the forfeit itself", novice, 0, true, win, 0, 1, 0, 0, 0, 0, false, {}},
+    };
+    for (const Case& k : cases) {
+        MatchProgress p = match_progress(k.character, skills, k.result, k.forfeited, k.rewards, {{150, 42}});
+        EXPECT_EQ(p.change.character_id, 9) << k.what;
+        EXPECT_EQ((std::array{p.change.won, p.change.lost, p.change.drawn}),
+                  (std::array{k.won, k.lost, k.drawn}))
+            << k.what;
+        EXPECT_EQ(p.change.money, k.money) << k.what;
+        EXPECT_EQ(p.change.level, k.level) << k.what;
+        EXPECT_EQ(p.change.active_stones, k.stones) << k.what;
+        EXPECT_EQ(p.stone, k.stones > 0) << k.what;
+        EXPECT_EQ(p.stake_unlocked, k.stake) << k.what;
+        EXPECT_EQ(p.learned, k.learned) << k.what;
+    }
+    // The skill rows written: the learned one full, the new one with the card that taught it, the
+    // one learned from the start left alone.
+    MatchProgress p = match_progress(novice, skills, 1, false, win, {{150, 42}});
+    ASSERT_EQ(p.change.skills.size(), 2u);
+    EXPECT_EQ(p.change.skills[0].id, 112);
+    EXPECT_EQ(p.change.skills[0].points, 20);
+    EXPECT_EQ(p.change.skills[0].card_number, 4);
+    EXPECT_EQ(p.change.skills[1].id, 150);
+    EXPECT_EQ(p.change.skills[1].points, 2);
+    EXPECT_EQ(p.change.skills[1].points_needed, PROGRESS_SKILL_POINTS);
+    EXPECT_EQ(p.change.skills[1].card_number, 42);
+    EXPECT_EQ(p.change.items, (std::vector<uint16_t>{103}));
+}
+
+// The store writes a match's changes whole, or not at all.
+TEST(ServerMatchStore, AMatchRecordIsAppliedWholeOrNotAtAll) {
+    MatchServer s;
+    const CharacterInfo a = s.character(0), b = s.character(1);
+    const std::vector<CardCopy> a_cards = s.store().cards(a.id);
+    MatchRecord record;
+    MatchCharacterChange change;
+    change.character_id = a.id;
+    change.won = 1;
+    change.money = 120;
+    change.points = 20;
+    change.items = {101, 140};
+    change.skills = {{112, 1, 5, 20, false, 0}};
+    record.characters.push_back(change);
+    record.cards.push_back({a_cards[0].uid, a.id, b.id, {}});
+    CardCopy fresh = a_cards[1];
+    fresh.uid = 0;
+    record.cards.push_back({0, 0, b.id, fresh});           // from a computer
+    record.cards.push_back({a_cards[2].uid, a.id, 0, {}}); // to a computer
+    // One character that does not exist: nothing at all is written.
+    MatchRecord broken = record;
+    MatchCharacterChange nobody;
+    nobody.character_id = 999999;
+    broken.characters.push_back(nobody);
+    EXPECT_FALSE(s.store().record_match(broken));
+    EXPECT_EQ(s.store().cards(a.id).size(), a_cards.size());
+    EXPECT_EQ(s.character(0).money, a.money);
+    ASSERT_TRUE(s.store().record_match(record));
+    const CharacterInfo after = s.character(0);
+    EXPECT_EQ(after.won, a.won + 1);
+    EXPECT_EQ(after.money, a.money + 120);
+    EXPECT_EQ(after.points, a.points + 20);
+    EXPECT_EQ(s.store().cards(a.id).size(), a_cards.size() - 2);
+    EXPECT_EQ(s.store().cards(b.id).size(), a_cards.size() + 2);
+    EXPECT_TRUE(has_uid(s.store().cards(b.id), a_cards[0].uid));
+    std::map<uint16_t, int> items;
+    for (const ItemEntry& i : s.store().items(a.id))
+        items[i.id] = i.quantity;
+    EXPECT_EQ(items[101], 4);
+    EXPECT_EQ(items[140], 1);
+    // A copy that is no longer the loser's is left where it is.
+    ASSERT_TRUE(s.store().record_match({{}, {{a_cards[0].uid, a.id, a.id, {}}}}));
+    EXPECT_TRUE(has_uid(s.store().cards(b.id), a_cards[0].uid));
 }
 
 } // namespace
