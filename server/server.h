@@ -11,8 +11,9 @@
 //            and its part of the session.
 // The match engine (match/, its rules in match/RULES.md) is pure: no sockets, no SQL, no clock of its
 // own, and deterministic under a seed. It takes the match state and one move and returns the new state and
-// the events to send; the match area turns those into packets and store calls. Tests drive the engine with
-// tables of moves and expected events, without a server.
+// the events to send; the match area (match/match_area.h, its decisions in match/MATCH.md) turns those
+// into packets and store calls. Tests drive the engine with tables of moves and expected events, without
+// a server.
 #pragma once
 
 #include <atomic>

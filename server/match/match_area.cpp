@@ -312,7 +312,12 @@ void MatchArea::begin(Transport& t, const GameTable& table) {
             st.chosen = true;
         } else {
             players_[ts.connection] = table.number;
-            if (Session* s = t.find(ts.connection)) chat_.set_status(*s, CHAT_STATUS_PLAYING);
+            if (Session* s = t.find(ts.connection)) {
+                s->match.playing = true;
+                s->match.table = table.number;
+                s->match.seat = i;
+                chat_.set_status(*s, CHAT_STATUS_PLAYING);
+            }
         }
         m.seats[i] = st;
     }
@@ -392,6 +397,9 @@ void MatchArea::act(Transport& t, Match& m) {
     m.act_ms = 0;
     if (m.stage == Stage::Choice) return choose_for_winner(t, m);
     const uint8_t seat = m.state.current_seat();
+    if (!m.seats[seat]->computer)
+        log_info("match",
+                 table_text(m.table) + ": plays for " + log_sanitize(m.seats[seat]->name) + ", silent");
     std::vector<Event> events;
     // A computer places, or answers its prompt (set for later, as a player would); a silent player's
     // whole move, prompt included, is played at once.
@@ -400,11 +408,13 @@ void MatchArea::act(Transport& t, Match& m) {
                            ? apply_computer_move(m.state, seat, computer_move(m.state, seat, m.computer_rng))
                            : timeout_move(m.state);
         if (!r.ok()) {
+            // The engine always has a move for the seat whose turn it is; should it not, the seat
+            // forfeits rather than hold the match for ever.
             log_error("match",
                       table_text(m.table) + ": no move for the seat (" + refusal_text(r.refusal) + ")");
-            return;
+            r = forfeit(m.state, seat);
+            if (!r.ok()) return;
         }
-        if (!m.seats[seat]->computer) log_info("match", table_text(m.table) + ": plays for a silent seat");
         m.state = std::move(r.state);
         for (Event& e : r.events)
             if (e.kind != EventKind::TargetPrompt || m.seats[seat]->computer) events.push_back(std::move(e));
@@ -558,6 +568,7 @@ void MatchArea::leave(Transport& t, Session& s, bool disconnected) {
     if (!m) return;
     m->seats[seat]->present = false;
     players_.erase(s.connection.id);
+    s.end_match();
     if (!disconnected) chat_.set_status(s, CHAT_STATUS_FREE);
     log_info("match", table_text(m->table) + ": " + log_sanitize(m->seats[seat]->name) +
                           (disconnected ? " is gone" : " leaves"));

@@ -563,6 +563,13 @@ void restart(std::vector<Peer*> peers) {
 
 using Ids = std::vector<uint16_t>;
 
+// Sessions marked as in a match (what the other areas read).
+size_t in_match(MatchServer& s) {
+    size_t n = 0;
+    s.server->transport().for_each([&](Session& session) { n += session.match.playing; });
+    return n;
+}
+
 // [SECTION] tests
 
 TEST(ServerMatch, AWholeMatchAgainstTheComputerFromSelectionToRewards) {
@@ -587,6 +594,7 @@ TEST(ServerMatch, AWholeMatchAgainstTheComputerFromSelectionToRewards) {
             EXPECT_EQ(setup.u32(15 + 4 * k), before.cards[k].uid);
         EXPECT_EQ(setup.length(), 35u + 2 + 1);
         EXPECT_EQ(setup.u8(37), 1); // the computer's panel
+        EXPECT_EQ(in_match(s), 1u);
         play_to_result(s, {&a});
         EXPECT_TRUE(a.illegal.empty()) << a.illegal.front();
         // The first turn comes with the set-up: nine turns announced for ten cards; the computer's
@@ -622,6 +630,7 @@ TEST(ServerMatch, AWholeMatchAgainstTheComputerFromSelectionToRewards) {
         expect_recorded(s, a, before, played_uids(a));
         EXPECT_FALSE(s.server->tables().table(0)->playing);
         EXPECT_EQ(s.server->match().match_count(), 0u);
+        EXPECT_EQ(in_match(s), 0u);
         if (*a.result == 1) {
             // The player took one computer card: a new copy of it in his collection.
             const std::vector<Moved> m = moved(*a.transfer);
