@@ -201,8 +201,9 @@ void MatchArea::on_start(Transport& t, Session& s, const PacketReader& p) {
 }
 
 void MatchArea::on_leave(Transport& t, Session& s, const PacketReader& p) {
-    leave(t, s, false);
     if (tables_leave_) tables_leave_(t, s, p);
+    // Only a player the tables area let go leaves the match (a request over its budget is dropped).
+    if (!s.table.seated) leave(t, s, false);
 }
 
 void MatchArea::on_disconnect(Transport& t, Session& s) {
