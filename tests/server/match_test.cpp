@@ -4,12 +4,7 @@
 // and the rewards, with the store checked against what was announced.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,18 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "common/wire/scrambler.h"
 #include "log.h"
 #include "login/characters.h"
-#include "login/login.h"
 #include "match/computer.h"
 #include "match/match_packets.h"
 #include "match/match_progress.h"
-#include "net/packet.h"
 #include "server.h"
 #include "store/sqlite_store.h"
 
-#include "forwarding_store.h"
+#include "wire_peer.h"
 
 namespace fs = std::filesystem;
 using namespace vlm;
@@ -41,22 +33,13 @@ using Bytes = std::vector<uint8_t>;
 
 // [SECTION] fixture: the server on a manual clock and four accounts, one character each
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vlm_match_XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
 const char* const NAMES[] = {"Alice", "Bruno", "Chloe", "David"};
 const char* const PASSWORD = "password-1";
 
 // A database with the four accounts, made once. Their characters are past the novice level, so that
 // cards may be staked.
 const fs::path& template_database() {
-    static TempDir dir;
+    static TempDir dir("vlm_match_db");
     static fs::path path = [] {
         fs::path db = dir.path / "velmora.db";
         SqliteStore store;
@@ -78,18 +61,10 @@ const fs::path& template_database() {
     return path;
 }
 
-class QuickLoginStore final : public ForwardingStore {
-  public:
-    std::string password_hash(const std::string& identifier) override {
-        static const std::string cheap = cheap_password_hash(PASSWORD);
-        return inner->find_account(identifier) ? cheap : "";
-    }
-};
-
 struct MatchServer {
-    TempDir dir;
+    TempDir dir{"vlm_match"};
     int64_t now_ms = 1'000'000;
-    QuickLoginStore quick;
+    QuickLoginStore quick{PASSWORD};
     std::unique_ptr<Server> server;
     explicit MatchServer(uint32_t seed = 7) {
         log_set_level(LogLevel::Warning);
@@ -117,16 +92,13 @@ struct MatchServer {
 };
 
 PacketReader read(const Bytes& p) {
-    return PacketReader(p.data(), uint32_t(p.size()));
+    return wire_read(p);
 }
 
 // [SECTION] a player's client: the wire, then its own view of the match
 
-struct Peer {
+struct Peer : WirePeer {
     MatchServer& s;
-    int fd = -1;
-    Bytes in;
-    bool closed = false;
     int who = 0;
     std::vector<Bytes> log; // every packet received since the match began, in order
 
@@ -146,78 +118,9 @@ struct Peer {
     bool smart = false;          // plays the computer opponent's move (read from the server's state)
     match::Rng rng{1};
 
-    Peer(MatchServer& server, int w) : s(server), who(w) {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(s.server->game_port());
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        std::optional<Bytes> challenge = next();
-        EXPECT_TRUE(challenge);
-        if (!challenge) return;
-        std::string answer =
-            wire_scramble(std::string(challenge->begin() + 6, challenge->end()), wire_default_key());
-        send(PacketWriter(PACKET_CHALLENGE_ANSWER)
-                 .text(6, answer)
-                 .size(16)
-                 .u16(16, LOGIN_PROTOCOL_VERSION)
-                 .finish());
-        EXPECT_TRUE(expect(PACKET_CREDENTIALS_REQUEST));
-        send(PacketWriter(PACKET_LOGIN)
-                 .text(6, std::string(NAMES[who]) + "-account")
-                 .text(38, PASSWORD)
-                 .size(70)
-                 .finish());
-        EXPECT_TRUE(expect(PACKET_LOGIN_ACCEPTED));
-        send(PacketWriter(PACKET_CHARACTER_LIST).finish());
-        EXPECT_TRUE(expect(PACKET_CHARACTER_LIST));
-        send(PacketWriter(PACKET_CHARACTER_CHOICE).u8(6, 1).finish());
-        EXPECT_TRUE(expect(PACKET_CHARACTER_CHOICE));
-    }
-    ~Peer() {
-        if (fd >= 0) ::close(fd);
-    }
-    void hang_up() {
-        ::close(fd);
-        fd = -1;
-        closed = true;
-    }
-    void send(const Bytes& packet) {
-        EXPECT_EQ(::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
-    }
-    void receive() {
-        uint8_t b[65536];
-        for (;;) {
-            ssize_t n = recv(fd, b, sizeof b, MSG_DONTWAIT);
-            if (n > 0) in.insert(in.end(), b, b + n);
-            if (n == 0 || (n < 0 && errno == ECONNRESET)) closed = true;
-            if (n <= 0) return;
-        }
-    }
-    std::optional<Bytes> take() {
-        if (closed && fd < 0) return std::nullopt;
-        s_wire_frame f = wire_frame(in);
-        if (f.result != WIRE_FRAME_COMPLETE) return std::nullopt;
-        Bytes p(in.begin(), in.begin() + f.total);
-        in.erase(in.begin(), in.begin() + f.total);
-        return p;
-    }
-    std::optional<Bytes> next(int steps = 400) {
-        for (int i = 0; i < steps; ++i) {
-            if (auto p = take()) return p;
-            if (closed) return std::nullopt;
-            s.step();
-            receive();
-        }
-        return take();
-    }
-    std::optional<Bytes> expect(uint16_t id) {
-        while (auto p = next())
-            if (read(*p).id() == id) return p;
-        return std::nullopt;
+    Peer(MatchServer& server, int w)
+        : WirePeer(server.server->game_port(), [&server] { server.step(); }), s(server), who(w) {
+        log_in(std::string(NAMES[who]) + "-account", PASSWORD);
     }
     // Everything the server sends within a few steps, each packet taken into the client's view.
     std::vector<uint16_t> drain() {
