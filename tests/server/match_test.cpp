@@ -738,7 +738,8 @@ TEST(ServerMatch, LeavingCallsOffTheSelectionAndForfeitsTheMatch) {
     };
     for (const Case& k : cases) {
         MatchServer s;
-        Peer a(s, 0), b(s, 1);
+        Peer a(s, 0), b(s, 1), watcher(s, 2);
+        ASSERT_TRUE(watcher.enter());
         start_table({&a, &b}, {});
         const Snapshot before_a = snapshot(s, 0), before_b = snapshot(s, 1);
         if (k.in_match) select_all({&a, &b});
@@ -753,7 +754,13 @@ TEST(ServerMatch, LeavingCallsOffTheSelectionAndForfeitsTheMatch) {
         auto has = [&](uint16_t id) { return std::find(got.begin(), got.end(), id) != got.end(); };
         ASSERT_FALSE(s.server->tables().table(0)->playing) << k.what;
         EXPECT_EQ(s.server->match().match_count(), 0u) << k.what;
+        // The chat hears of the end, or of the match called off.
+        std::optional<Bytes> told = watcher.expect(k.in_match ? PACKET_GAME_ENDED : PACKET_GAME_CANCELLED);
+        ASSERT_TRUE(told) << k.what;
         if (!k.in_match) {
+            EXPECT_EQ(read(*told).u8(6), 2) << k.what;
+            EXPECT_EQ(read(*told).text(7, 32), "Alice") << k.what;
+            EXPECT_EQ(read(*told).text(39, 32), "Bruno") << k.what;
             EXPECT_TRUE(has(PACKET_SELECTION_CANCELLED)) << k.what;
             EXPECT_TRUE(has(PACKET_MATCH_CANCELLED_NOTICE)) << k.what;
             EXPECT_FALSE(has(PACKET_MATCH_RESULT)) << k.what;
