@@ -45,10 +45,22 @@ const fs::path& template_database() {
         SqliteStore store;
         std::string error;
         EXPECT_TRUE(store.open(db.string(), error)) << error;
-        for (const char* name : NAMES)
+        // After the ten starting cards, five with every arrow: next to two opposing cards they open a
+        // target prompt.
+        std::vector<CardCopy> arrows;
+        for (uint8_t n = 11; n <= 15; ++n) {
+            CardCopy c;
+            c.card_number = n;
+            c.stats = {uint8_t(n % 7 + 3), 16, uint8_t(n % 5 + 3), uint8_t(n % 3 + 3)};
+            c.arrows.fill(1);
+            arrows.push_back(c);
+        }
+        for (const char* name : NAMES) {
             EXPECT_EQ(store.create_account_with_character(std::string(name) + "-account", PASSWORD, name,
                                                           starter_kit()),
                       StoreResult::Done);
+            EXPECT_TRUE(store.add_cards(store.find_character(name)->id, arrows));
+        }
         store.close();
         sqlite3* raw = nullptr;
         EXPECT_EQ(sqlite3_open(db.string().c_str(), &raw), SQLITE_OK);
@@ -240,12 +252,13 @@ struct Peer : WirePeer {
         return bool(expect(PACKET_PLAYER_DATA));
     }
     std::vector<CardCopy> collection() { return s.store().cards(s.character(who).id); }
-    // The five cards sent in the selection: the first five of the collection.
-    Bytes selection() {
+    // The five cards sent in the selection: five of the collection from `first` on (10: the cards
+    // with every arrow).
+    Bytes selection(size_t first = 0) {
         PacketWriter w(PACKET_MATCH_SETUP);
         std::vector<CardCopy> own = collection();
         for (uint32_t k = 0; k < 5; ++k)
-            w.u32(6 + 4 * k, own[k].uid);
+            w.u32(6 + 4 * k, own[first + k].uid);
         return w.finish();
     }
 };
@@ -1022,6 +1035,60 @@ TEST(ServerMatchStore, AMatchRecordIsAppliedWholeOrNotAtAll) {
     // A copy that is no longer the loser's is left where it is.
     ASSERT_TRUE(s.store().record_match({{}, {{a_cards[0].uid, a.id, a.id, {}}}}));
     EXPECT_TRUE(has_uid(s.store().cards(b.id), a_cards[0].uid));
+}
+
+TEST(ServerMatch, TargetPromptsGoToThePlacerAndAreAnsweredOrPlayedForHim) {
+    MatchServer s;
+    Peer a(s, 0), b(s, 1);
+    start_table({&a, &b}, {});
+    int prompts = 0;
+    for (int attempt = 0; attempt < 10 && prompts < 2; ++attempt) {
+        if (attempt) restart({&a, &b});
+        for (Peer* p : {&a, &b})
+            p->send(p->selection(10));
+        for (Peer* p : {&a, &b}) {
+            std::optional<Bytes> setup = p->expect(PACKET_MATCH_SETUP);
+            ASSERT_TRUE(setup);
+            p->see(*setup);
+        }
+        for (int round = 0; round < 500 && !(a.result && b.result); ++round) {
+            a.drain();
+            b.drain();
+            Peer* asked = a.prompt ? &a : b.prompt ? &b : nullptr;
+            if (!asked) {
+                if (!a.play(uint32_t(round)) && !b.play(uint32_t(round))) s.now_ms += 2000;
+                continue;
+            }
+            Peer& other = asked == &a ? b : a;
+            EXPECT_FALSE(other.prompt) << "the prompt goes to the placer alone";
+            PacketReader r = read(*asked->prompt);
+            ASSERT_GE(r.u8(7), 2);
+            ++prompts;
+            if (prompts == 1) {
+                // Answers that cannot be taken: from the other player, a cell not offered.
+                const match::MatchState before = state(s);
+                other.send(PacketWriter(PACKET_MATCH_TARGET).u8(6, r.u8(8)).finish());
+                asked->send(PacketWriter(PACKET_MATCH_TARGET).u8(6, r.u8(6)).finish());
+                EXPECT_TRUE(a.drain().empty());
+                EXPECT_TRUE(b.drain().empty());
+                EXPECT_EQ(state(s), before);
+                asked->play(0);
+            } else if (prompts == 2) {
+                // The placer stays silent: past his clock and the grace the server answers for him.
+                asked->prompt.reset();
+                s.now_ms += 60000;
+                a.drain();
+                b.drain();
+                EXPECT_NE(state(s).phase, match::Phase::Target);
+            } else {
+                asked->play(0);
+            }
+        }
+        ASSERT_TRUE(a.result && b.result);
+        play_end(s, {&a, &b});
+        EXPECT_TRUE(a.illegal.empty() && b.illegal.empty());
+    }
+    EXPECT_GE(prompts, 2);
 }
 
 } // namespace
