@@ -29,7 +29,8 @@ MatchProgress match_progress(const CharacterInfo& c, const std::vector<SkillEntr
         p.stone = true;
         p.stake_unlocked = c.level <= PROGRESS_NOVICE_LEVEL;
     }
-    for (const auto& [id, gain] : r.skill_points) {
+    for (const auto& points : r.skill_points) {
+        const uint16_t id = points.first, gain = points.second;
         auto it = std::find_if(skills.begin(), skills.end(), [&](const SkillEntry& k) { return k.id == id; });
         SkillEntry k;
         if (it != skills.end()) {
