@@ -541,15 +541,15 @@ bool SqliteStore::record_match(const MatchRecord& record) {
     Transaction t(db_);
     if (!t.open) return false;
     for (const MatchCharacterChange& c : record.characters) {
-        Statement st(db_, "UPDATE characters SET won = won + ?, lost = lost + ?, drawn = drawn + ?, "
-                          "money = money + ?, points = points + ?, level = MAX(level, ?), "
-                          "active_stones = active_stones + ?, active_stones_max = active_stones_max + ? "
-                          "WHERE id = ?");
+        // Each value stays within what its record field holds.
+        Statement st(db_, "UPDATE characters SET won = MIN(65535, won + ?), lost = MIN(65535, lost + ?), "
+                          "drawn = MIN(65535, drawn + ?), money = MIN(4294967295, money + ?), "
+                          "points = MIN(65535, points + ?), level = MAX(level, ?), "
+                          "active_stones = MIN(255, active_stones + ?), "
+                          "active_stones_max = MIN(255, active_stones_max + ?) WHERE id = ?");
         st.integer(1, c.won).integer(2, c.lost).integer(3, c.drawn).integer(4, c.money).integer(5, c.points);
-        st.integer(6, c.level)
-            .integer(7, c.active_stones)
-            .integer(8, c.active_stones)
-            .integer(9, c.character_id);
+        st.integer(6, c.level).integer(7, c.active_stones).integer(8, c.active_stones);
+        st.integer(9, c.character_id);
         if (!st.done() || sqlite3_changes(db_) != 1) return false;
         for (uint16_t item : c.items) {
             Statement it(
@@ -572,11 +572,16 @@ bool SqliteStore::record_match(const MatchRecord& record) {
             continue;
         }
         // The copy changes hands only while it is still the loser's.
-        Statement st(db_,
-                     m.to ? "UPDATE character_cards SET character_id = ? WHERE uid = ? AND character_id = ?"
-                          : "DELETE FROM character_cards WHERE ?1 = 0 AND uid = ?2 AND character_id = ?3");
-        st.integer(1, m.to).integer(2, m.uid).integer(3, m.from);
-        if (!st.done()) return false;
+        if (m.to) {
+            Statement st(db_,
+                         "UPDATE character_cards SET character_id = ? WHERE uid = ? AND character_id = ?");
+            st.integer(1, m.to).integer(2, m.uid).integer(3, m.from);
+            if (!st.done()) return false;
+        } else {
+            Statement st(db_, "DELETE FROM character_cards WHERE uid = ? AND character_id = ?");
+            st.integer(1, m.uid).integer(2, m.from);
+            if (!st.done()) return false;
+        }
     }
     return t.commit();
 }
