@@ -553,7 +553,7 @@ TEST(ServerMatch, AWholeMatchAgainstTheComputerFromSelectionToRewards) {
             ASSERT_EQ(m.size(), 1u);
             EXPECT_EQ(m[0].row, 1);
             EXPECT_EQ(m[0].kind, 3);
-            const CardCopy& got = snapshot(s, 0).cards.back();
+            const CardCopy got = snapshot(s, 0).cards.back();
             PacketReader cards = read(*std::find_if(
                 a.log.begin(), a.log.end(), [](const Bytes& b) { return read(b).id() == PACKET_END_CARDS; }));
             EXPECT_EQ(got.card_number, cards.u8(10 + 76 + 15 * m[0].column + 1));
