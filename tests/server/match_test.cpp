@@ -682,7 +682,41 @@ TEST(ServerMatch, ForgedMovesAreRefusedWithoutRelay) {
     MatchServer s;
     Peer a(s, 0), b(s, 1);
     start_table({&a, &b}, {});
-    select_all({&a, &b});
+    // Selections that cannot be taken; the other player has chosen, so a taken one would set up the
+    // match.
+    b.send(b.selection());
+    a.drain();
+    b.drain();
+    const std::vector<CardCopy> own = a.collection(), theirs = b.collection();
+    auto selection = [](std::vector<uint32_t> uids) {
+        PacketWriter w(PACKET_MATCH_SETUP);
+        for (uint32_t k = 0; k < uids.size(); ++k)
+            w.u32(6 + 4 * k, uids[k]);
+        return w.finish();
+    };
+    struct Pick {
+        const char* what;
+        Bytes packet;
+    };
+    const Pick picks[] = {
+        {"a card twice", selection({own[0].uid, own[1].uid, own[2].uid, own[3].uid, own[0].uid})},
+        {"another player's card", selection({own[0].uid, own[1].uid, own[2].uid, own[3].uid, theirs[0].uid})},
+        {"a card nobody has", selection({own[0].uid, own[1].uid, own[2].uid, own[3].uid, 999999})},
+        {"four cards", selection({own[0].uid, own[1].uid, own[2].uid, own[3].uid})},
+        {"six cards", selection({own[0].uid, own[1].uid, own[2].uid, own[3].uid, own[4].uid, own[5].uid})},
+    };
+    for (const Pick& k : picks) {
+        a.send(k.packet);
+        EXPECT_TRUE(a.drain().empty()) << k.what;
+        EXPECT_TRUE(b.drain().empty()) << k.what;
+        EXPECT_EQ(s.server->match().state_of(0), nullptr) << k.what;
+    }
+    a.send(a.selection());
+    for (Peer* p : {&a, &b}) {
+        std::optional<Bytes> setup = p->expect(PACKET_MATCH_SETUP);
+        ASSERT_TRUE(setup);
+        p->see(*setup);
+    }
     const match::MatchState start = state(s);
     Peer& on = start.current_seat() == 0 ? a : b;
     Peer& off = start.current_seat() == 0 ? b : a;
