@@ -11,8 +11,9 @@
 //            packet table and its part of the session.
 // The match engine (match/, its rules in match/RULES.md) is pure: no sockets, no SQL, no clock of its
 // own, and deterministic under a seed. It takes the match state and one move and returns the new state and
-// the events to send; the match area turns those into packets and store calls. Tests drive the engine with
-// tables of moves and expected events, without a server.
+// the events to send; the match area (match/match_area.h, its decisions in match/MATCH.md) turns those
+// into packets and store calls. Tests drive the engine with tables of moves and expected events, without
+// a server.
 #pragma once
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "collection/collection.h"
 #include "config.h"
 #include "login/login.h"
+#include "match/match_area.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
 #include "shop/shop.h"
@@ -66,6 +68,7 @@ class Server {
     ChatArea& chat() { return chat_; }
     CollectionArea& collection() { return collection_; }
     ShopArea& shop() { return shop_; }
+    MatchArea& match() { return match_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -79,6 +82,7 @@ class Server {
     ChatArea chat_;
     CollectionArea collection_;
     ShopArea shop_;
+    MatchArea match_;
 };
 
 } // namespace vlm

@@ -699,4 +699,56 @@ bool SqliteStore::host_banned(const std::string& address) {
     return st.row();
 }
 
+// [SECTION] matches
+
+bool SqliteStore::record_match(const MatchRecord& record) {
+    if (!db_) return false;
+    Transaction t(db_);
+    if (!t.open) return false;
+    for (const MatchCharacterChange& c : record.characters) {
+        // Each value stays within what its record field holds.
+        Statement st(db_, "UPDATE characters SET won = MIN(65535, won + ?), lost = MIN(65535, lost + ?), "
+                          "drawn = MIN(65535, drawn + ?), money = MIN(4294967295, money + ?), "
+                          "points = MIN(65535, points + ?), level = MAX(level, ?), "
+                          "active_stones = MIN(255, active_stones + ?), "
+                          "active_stones_max = MIN(255, active_stones_max + ?) WHERE id = ?");
+        st.integer(1, c.won).integer(2, c.lost).integer(3, c.drawn).integer(4, c.money).integer(5, c.points);
+        st.integer(6, c.level).integer(7, c.active_stones).integer(8, c.active_stones);
+        st.integer(9, c.character_id);
+        if (!st.done() || sqlite3_changes(db_) != 1) return false;
+        for (uint16_t item : c.items) {
+            Statement it(
+                db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, 1) "
+                     "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = MIN(255, quantity + 1)");
+            it.integer(1, c.character_id).integer(2, item);
+            if (!it.done()) return false;
+        }
+        for (const SkillEntry& k : c.skills) {
+            Statement sk(db_, "INSERT OR REPLACE INTO character_skills (character_id, skill_id, stone_cost, "
+                              "points, points_needed, active, card_number) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            sk.integer(1, c.character_id).integer(2, k.id).integer(3, k.stone_cost).integer(4, k.points);
+            sk.integer(5, k.points_needed).integer(6, k.active).integer(7, k.card_number);
+            if (!sk.done()) return false;
+        }
+    }
+    for (const MatchCardMove& m : record.cards) {
+        if (m.from == 0) {
+            if (m.to != 0 && !insert_cards(m.to, {m.card})) return false;
+            continue;
+        }
+        // The copy changes hands only while it is still the loser's.
+        if (m.to) {
+            Statement st(db_,
+                         "UPDATE character_cards SET character_id = ? WHERE uid = ? AND character_id = ?");
+            st.integer(1, m.to).integer(2, m.uid).integer(3, m.from);
+            if (!st.done()) return false;
+        } else {
+            Statement st(db_, "DELETE FROM character_cards WHERE uid = ? AND character_id = ?");
+            st.integer(1, m.uid).integer(2, m.from);
+            if (!st.done()) return false;
+        }
+    }
+    return t.commit();
+}
+
 } // namespace vlm

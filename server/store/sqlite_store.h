@@ -67,6 +67,7 @@ class SqliteStore final : public Store {
     StoreResult set_host_ban(const std::string& address, bool banned) override;
     bool host_banned(const std::string& address) override;
     std::string password_hash(const std::string& identifier) override;
+    bool record_match(const MatchRecord& record) override;
 
   private:
     int64_t insert_account(const std::string& identifier, const std::string& password);

@@ -130,6 +130,32 @@ struct Avatar {
     std::vector<uint8_t> data; // the compressed image block, as sent
 };
 
+// [SECTION] match records
+// What one match changes for one character: the match area works it out, the store adds it.
+struct MatchCharacterChange {
+    int64_t character_id = 0;
+    uint16_t won = 0, lost = 0, drawn = 0; // added to the statistics
+    uint32_t money = 0;                    // Orins added
+    uint16_t points = 0;                   // CP added
+    uint8_t level = 0;                     // the level after the match; 0 keeps it
+    uint8_t active_stones = 0;             // added to the active stones available and to their maximum
+    std::vector<uint16_t> items;           // one more of each (a quantity stays at most 255)
+    std::vector<SkillEntry> skills;        // skill rows as they stand after the match (added or replaced)
+};
+
+// A card copy that changes hands. `from` 0: the copy `card` is new (it came from a computer seat) and
+// goes to `to`; `to` 0: the copy leaves `from`'s collection (a computer seat took it).
+struct MatchCardMove {
+    uint32_t uid = 0;
+    int64_t from = 0, to = 0;
+    CardCopy card;
+};
+
+struct MatchRecord {
+    std::vector<MatchCharacterChange> characters;
+    std::vector<MatchCardMove> cards;
+};
+
 enum class StoreResult {
     Done,
     NoAccount,   // no account with that identifier (or id)
@@ -234,6 +260,12 @@ class Store {
     // Bans or unbans a numeric address (as the transport writes it).
     virtual StoreResult set_host_ban(const std::string& address, bool banned) = 0;
     virtual bool host_banned(const std::string& address) = 0;
+
+    // [SECTION] matches
+    // Everything a match changes (statistics, Orins, CP, level, stones, items, skills, cards that
+    // change hands) in one transaction: all of it or nothing, so that a crash never duplicates or
+    // loses a card. A move whose copy is no longer `from`'s is left out (the copy went meanwhile).
+    virtual bool record_match(const MatchRecord& record) = 0;
 };
 
 } // namespace vlm

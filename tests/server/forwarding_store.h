@@ -93,6 +93,7 @@ class ForwardingStore : public Store {
     ShopResult add_money(int64_t character, uint32_t amount) override {
         return inner->add_money(character, amount);
     }
+    bool record_match(const MatchRecord& record) override { return inner->record_match(record); }
 };
 
 // An Argon2id hash of `password` with the smallest work factors: a real hash that checks in
