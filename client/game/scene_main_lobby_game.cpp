@@ -133,8 +133,10 @@ uint8_t seat_colour(uint8_t seat) {
     return team > 0 ? uint8_t((team - 1) & 3) : uint8_t(seat & 3);
 }
 
+// The local player's seat is my_colour - 1; in team play his cards take his team's colour, as everyone
+// else's do.
 uint8_t own_colour() {
-    return my_colour > 0 ? uint8_t((my_colour - 1) & 3) : 0;
+    return my_colour > 0 ? seat_colour(uint8_t((my_colour - 1) & 3)) : 0;
 }
 
 int32_t opponent_panel(uint8_t seat) {
@@ -609,6 +611,36 @@ void begin_turn(uint8_t seat) {
     marker_to(x, y, 0, 0);
 }
 
+// The server played the local player's turn (his time ran out while the view could not play it): the
+// card it names leaves the hand, the first one of that kind and statistics, else the first in hand, as
+// the server takes it.
+void drop_own_card(uint8_t definition, const uint8_t glyphs[4]) {
+    int32_t slot = first_in_hand();
+    for (int32_t i = 1; i <= MATCH_HAND; i++) {
+        const int32_t copy = in_hand(i) ? pinfos_card_index(uint32_t(s_game.hand_ids[i - 1])) : -1;
+        if (copy < 0) continue;
+        const s_pinfos_card& c = pinfos_cards[size_t(copy)];
+        if (c.card_number == definition && std::equal(c.stats, c.stats + 4, glyphs)) {
+            slot = i;
+            break;
+        }
+    }
+    s_game.timer_running = false;
+    s_game.placing = false;
+    s_game.target_pending = false;
+    controls_set_enabled(s_game.cancel_area, false);
+    if (in_hand(slot)) {
+        s_game.hand_ids[slot - 1] = -1;
+        gamestuff_card_set_visible(s_game.hand[slot - 1], false);
+    }
+    hand_enable(false);
+    hand_layout();
+    marker_stop();
+    marker_show(false);
+    hand_undim();
+    cardpopup_show(s_game.popup, false);
+}
+
 void event_placed(const int32_t p[7]) {
     uint8_t glyphs[4], arrows_bytes[8];
     for (int32_t i = 0; i < 4; i++)
@@ -620,6 +652,10 @@ void event_placed(const int32_t p[7]) {
     const uint8_t seat = uint8_t(p[1]);
     gameboard_set_card(s_game.board, uint8_t(p[0]), uint8_t(p[2]), seat_colour(seat), glyphs, uint8_t(p[4]),
                        arrows);
+    if (my_colour > 0 && seat == uint8_t((my_colour - 1) & 3)) {
+        drop_own_card(uint8_t(p[2]), glyphs);
+        return;
+    }
     const int32_t panel = opponent_panel(seat);
     gameopponent_remove_back(s_game.opponents[panel >= 0 ? panel : 0]);
 }

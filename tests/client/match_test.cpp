@@ -964,6 +964,32 @@ TEST_F(MatchTest, AHiddenViewShowsAPlacementButWaitsForItsPause) {
     EXPECT_EQ(m().score.values[0], 4);
 }
 
+// The server plays the turn of a player whose view could not (hidden while his time ran out): the card
+// it names leaves his own hand, not an opponent's.
+TEST_F(MatchTest, APlacementOfTheLocalSeatTakesTheCardFromTheHand) {
+    start(0, 0, {}, 30);
+    ASSERT_TRUE(m().my_turn);
+    const uint8_t backs = m().opponents[0].backs;
+    // The third card of the collection: definition 24, glyphs 3, 17 (0x11), 3, 4.
+    feed(PACKET_MATCH_PLACE, {7, 0, 24, 3, 0x11, 3, 4, 2, 0, 0, 1, 0, 0, 0, 1, 0});
+    settle();
+    EXPECT_EQ(gamestuff_boardcell_get_card(cell(7)), 24);
+    EXPECT_EQ(m().hand_ids[2], -1) << "the card of that kind left the hand";
+    EXPECT_FALSE(m().hand[2].visible);
+    EXPECT_EQ(m().hand_ids[0], 501);
+    EXPECT_EQ(m().opponents[0].backs, backs) << "the opponent keeps his cards";
+    EXPECT_FALSE(m().timer_running);
+}
+
+// In team play every card of a team shows the team's colour, the local player's own included.
+TEST_F(MatchTest, InTeamPlayTheLocalPlayersCardsTakeHisTeamsColour) {
+    pinfos_rooms[0].seats[0].team = 2;
+    pinfos_rooms[0].seats[1].team = 1;
+    start(0, 0, {}, 30);
+    play(1, 5);
+    EXPECT_EQ(cell(5).card.colour, 1) << "team 2 draws in colour 1";
+}
+
 TEST_F(MatchTest, ACancelledMatchFreezesTheBoardAndSkipsThePauses) {
     start(0, 0, {}, 0);
     feed(PACKET_MATCH_RESULT, {254});
