@@ -44,5 +44,22 @@ uint16_t lobby_current_table();
 bool lobby_shown();
 // While a match with a turn time runs the chat box's button bar is hidden and its button disabled.
 void lobby_set_match_running(bool running);
-// A line in the table chat box, in a colour code of the table chat.
+// A line in the table chat box, in a colour code of the table chat (0 say, 1 error, 2 notice, 3 help,
+// 4 emote, 6 whisper); every colour but the notices also goes to the pop-up chat panel, which pops up
+// while the chat box is closed.
 void lobby_chat_add(uint8_t colour, const std::string& text);
+// Empties the table chat box (/clear).
+void lobby_chat_clear();
+// The start of a match: the chat box is hidden and its input and buttons disabled until the card
+// selection opens.
+void lobby_chat_suspend(bool suspended);
+
+// What the tests read of the list.
+uint8_t lobby_selected_tile();
+bool lobby_waiting_only();
+uint8_t lobby_page();
+uint8_t lobby_page_count();
+// The table a tile (1-8) shows, 0xFFFF for an empty tile.
+uint16_t lobby_tile_table(int32_t tile);
+// The text of the open message dialog, "" when none is open.
+std::string lobby_message_text();

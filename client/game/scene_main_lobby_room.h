@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The packets of the room: 0x3500-0x3510 (table chat) and 0x7011, 0x7021-0x7024, 0x7030, 0x7060, 0x7070.
 void room_packet(uint16_t id, uint32_t length);
@@ -17,3 +18,6 @@ void room_start();
 void room_resume();
 // Closes the room's dialogs (the player left the table).
 void room_close_dialogs();
+// A table chat line the player typed (from the chat box or the pop-up panel): plain text is said, the
+// commands /help, /clear, /me and /tell act; other commands do nothing here.
+void room_chat_typed(const std::string& text);
