@@ -143,6 +143,18 @@ void network_parse() {
     socket_rfifoskip(socket, done);
 }
 
+void network_deliver(const uint8_t* packet, uint32_t length) {
+    s_wire_frame frame = wire_frame({packet, length});
+    if (frame.result != WIRE_FRAME_COMPLETE) return;
+    const uint8_t* outer = s_network.packet; // a handler may deliver from inside another one
+    uint32_t outer_length = s_network.packet_length;
+    s_network.packet = packet;
+    s_network.packet_length = frame.total;
+    dispatcher_dispatch(frame.id, frame.total);
+    s_network.packet = outer;
+    s_network.packet_length = outer_length;
+}
+
 uint8_t network_rfifob(uint32_t offset) {
     return uint8_t(wire_read(network_packet(), offset, 1));
 }

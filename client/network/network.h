@@ -52,6 +52,9 @@ void network_update();
 void network_set_lostfunc(network_lostfunc lostfunc);
 // The framing callback of the socket library.
 void network_parse();
+// Handles one whole packet as if it had just arrived: the dispatcher routes it and its handler reads it
+// through the primitives below (tests feed scripted packets to the screens this way).
+void network_deliver(const uint8_t* packet, uint32_t length);
 
 // Fields of the packet being handled. Reads past its end give 0, an empty text, or zero bytes.
 uint8_t network_rfifob(uint32_t offset);
