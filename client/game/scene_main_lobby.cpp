@@ -42,7 +42,7 @@ constexpr uint8_t OVERLAY_ALPHA = 128;
 constexpr int32_t OVERLAY_STEP = 32;
 constexpr uint32_t NAME_FIELD = 32, PASSWORD_FIELD = 10;
 constexpr uint16_t LOBBY_NEWS_LAST = 0x7520; // the last id that marks the tab
-constexpr int32_t TABLE_NAME_LIMIT = 20; // characters the create form takes
+constexpr int32_t TABLE_NAME_LIMIT = 20;     // characters the create form takes
 
 enum : intptr_t {
     USER_TILE = 1, // + tile index 0-7
@@ -135,7 +135,8 @@ int32_t frame_y(int32_t tile) {
 void frame_place(int32_t tile, bool animated) {
     c_userinterface_image& f = s_lobby.frame;
     if (animated)
-        userinterface_move_animated(f.h, f.x, f.y, frame_x(tile), frame_y(tile), FRAME_W, FRAME_H, FRAME_SPEED);
+        userinterface_move_animated(f.h, f.x, f.y, frame_x(tile), frame_y(tile), FRAME_W, FRAME_H,
+                                    FRAME_SPEED);
     userinterface_image_move(f, frame_x(tile), frame_y(tile), FRAME_W, FRAME_H);
 }
 
@@ -308,7 +309,8 @@ void send_join() {
     }
     start_packet(PACKET_TABLE_JOIN, 18);
     network_wfifow(6, number);
-    if (dialogs_room_has_password(r)) network_wfifostr(8, s_lobby.join_password.substr(0, PASSWORD_FIELD - 1));
+    if (dialogs_room_has_password(r))
+        network_wfifostr(8, s_lobby.join_password.substr(0, PASSWORD_FIELD - 1));
     network_wfifoset(18);
 }
 
@@ -339,7 +341,8 @@ void on_seated(uint16_t number) {
     std::string name = index >= 0 ? pinfos_rooms[size_t(index)].name : "";
     dialogs_minichat_clear(s_lobby.chat, true);
     dialogs_minichat_add(s_lobby.chat, 2,
-                         "* Vous \xEAtes \xE0 la table de jeu #" + std::to_string(number + 1) + " [" + name + "].");
+                         "* Vous \xEAtes \xE0 la table de jeu #" + std::to_string(number + 1) + " [" + name +
+                             "].");
     chat_show(true);
     dialogs_minichat_enable_tab(s_lobby.chat, true);
     gamestuff_chat_clear(s_lobby.panel);
@@ -438,7 +441,8 @@ void list_proc(uint8_t group, uint8_t code, int32_t, intptr_t user) {
             main_switch_view(MAIN_VIEW_CHAT);
         } else if (user == USER_SORT) {
             s_lobby.waiting_only = !s_lobby.waiting_only;
-            dialogs_labelbutton_set_label(s_lobby.sort, s_lobby.waiting_only ? "Tri : Tout" : "Tri : Attente");
+            dialogs_labelbutton_set_label(s_lobby.sort,
+                                          s_lobby.waiting_only ? "Tri : Tout" : "Tri : Attente");
             list_reset_to_first_page();
         } else if (user == USER_CREATE) {
             open_create_form();
@@ -516,6 +520,7 @@ void create() {
         userinterface_show(b.h);
 
     userinterface_frame_create(l.players_panel, UI_FRAME_PANEL, 459, 85, 162, 100, "Joueurs", true, true);
+    userinterface_frame_set_alpha(l.players_panel, 255);
     userinterface_show(l.players_panel.h);
     dialogs_namesbox_create(l.players, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_PLAYERS,
                             473, 97, 110, 4);
@@ -526,13 +531,14 @@ void create() {
                             85 + 93 * (i / 2), k, list_proc, USER_TILE + i);
         dialogs_room_show(l.tiles[i], true);
     }
-    dialogs_labelbutton_create(l.sort, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_SORT, 485, 197,
-                               "Tri : Attente");
-    dialogs_labelbutton_create(l.create, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_CREATE, 485,
-                               227, "Cr\xE9"
-                                    "er");
-    dialogs_labelbutton_create(l.back, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_BACK, 485, 424,
-                               "Retour");
+    dialogs_labelbutton_create(l.sort, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_SORT, 485,
+                               197, "Tri : Attente");
+    dialogs_labelbutton_create(l.create, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_CREATE,
+                               485, 227,
+                               "Cr\xE9"
+                               "er");
+    dialogs_labelbutton_create(l.back, LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP, list_proc, USER_BACK, 485,
+                               424, "Retour");
     for (c_dialogs_labelbutton* b : {&l.sort, &l.create, &l.back}) {
         dialogs_labelbutton_show(*b, true);
         dialogs_labelbutton_set_enabled(*b, true);
@@ -542,8 +548,8 @@ void create() {
     dialogs_pageselector_show(l.pager, true);
     dialogs_pageselector_enable(l.pager, true);
     userinterface_set_owner(LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP);
-    userinterface_image_create(l.frame, frame_x(1), frame_y(1), FRAME_W, FRAME_H, l.sheet, LOBBY_SHEET_FRAME.x,
-                               LOBBY_SHEET_FRAME.y);
+    userinterface_image_create(l.frame, frame_x(1), frame_y(1), FRAME_W, FRAME_H, l.sheet,
+                               LOBBY_SHEET_FRAME.x, LOBBY_SHEET_FRAME.y);
     l.frame.h.proc = element_proc;
     l.frame.h.user = USER_FRAME;
     userinterface_show(l.frame.h);
@@ -555,8 +561,8 @@ void create() {
     sprite_set_rgb(l.overlay.h.parts.parts[0].sprite, 0x000000);
     l.overlay.h.proc = element_proc;
     l.overlay.h.user = USER_OVERLAY;
-    dialogs_inputform_create(l.create_form, LOBBY_GROUP, LOBBY_GROUP, MODAL_LAYER, list_proc, USER_CREATE_FORM,
-                             true);
+    dialogs_inputform_create(l.create_form, LOBBY_GROUP, LOBBY_GROUP, MODAL_LAYER, list_proc,
+                             USER_CREATE_FORM, true);
     dialogs_inputform_create(l.password_form, LOBBY_GROUP, LOBBY_GROUP, MODAL_LAYER, list_proc,
                              USER_PASSWORD_FORM, false);
     dialogs_messagebox_create(l.progress, LOBBY_GROUP, LOBBY_GROUP, MODAL_LAYER, list_proc, 0);
@@ -565,10 +571,13 @@ void create() {
     dialogs_panel_set_text(l.header, "Tables de jeu");
     dialogs_panel_show(l.header, true);
 
-    dialogs_minichat_create(l.chat, LOBBY_CHAT_GROUP, LOBBY_CHAT_GROUP, CONTROL_LAYER_TOP, 25, 25, chat_proc, 0);
+    dialogs_minichat_create(l.chat, LOBBY_CHAT_GROUP, LOBBY_CHAT_GROUP, CONTROL_LAYER_TOP, 25, 25, chat_proc,
+                            0);
     dialogs_chatbox_set_character(l.chat.chat, pinfos_characters[pinfos_current].name);
-    dialogs_chatbar_create(l.bar, LOBBY_CHAT_GROUP, LOBBY_CHAT_GROUP, CONTROL_LAYER_TOP, 93, 25, chat_proc, 0);
-    gamestuff_chat_create(l.panel, LOBBY_CHAT_GROUP, LOBBY_CHAT_GROUP, CONTROL_LAYER_TOP, 112, 367, chat_proc, 0);
+    dialogs_chatbar_create(l.bar, LOBBY_CHAT_GROUP, LOBBY_CHAT_GROUP, CONTROL_LAYER_TOP, 93, 25, chat_proc,
+                           0);
+    gamestuff_chat_create(l.panel, LOBBY_CHAT_GROUP, LOBBY_CHAT_GROUP, CONTROL_LAYER_TOP, 112, 367, chat_proc,
+                          0);
     chat_show(false);
 
     dialogs_pageselector_reset(l.pager);
@@ -857,4 +866,32 @@ uint16_t lobby_tile_table(int32_t tile) {
 
 std::string lobby_message_text() {
     return s_lobby.message.d.open ? userinterface_label_text(s_lobby.message.message) : std::string();
+}
+
+void lobby_message_ok_point(int32_t& x, int32_t& y) {
+    x = s_lobby.message.ok.x + 35, y = s_lobby.message.ok.y + 12;
+}
+
+void lobby_join_point(int32_t tile, int32_t& x, int32_t& y) {
+    const c_dialogs_labelbutton& b = s_lobby.tiles[std::clamp(tile, 1, TILES) - 1].join;
+    x = b.x + 49, y = b.y + 12;
+}
+
+void lobby_create_point(int32_t& x, int32_t& y) {
+    x = s_lobby.create.x + 49, y = s_lobby.create.y + 12;
+}
+
+void lobby_sort_point(int32_t& x, int32_t& y) {
+    x = s_lobby.sort.x + 49, y = s_lobby.sort.y + 12;
+}
+
+void lobby_next_page_point(int32_t& x, int32_t& y) {
+    x = s_lobby.pager.next.x + 12, y = s_lobby.pager.next.y + 12;
+}
+
+std::vector<std::string> lobby_chat_lines() {
+    std::vector<std::string> out;
+    for (const s_userinterface_chatline& l : s_lobby.chat.chat.pane.lines)
+        out.push_back(l.text);
+    return out;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Control groups and animation keys of the game-tables view and its table views.
 constexpr int32_t LOBBY_GROUP = 330;        // the table list
@@ -63,3 +64,11 @@ uint8_t lobby_page_count();
 uint16_t lobby_tile_table(int32_t tile);
 // The text of the open message dialog, "" when none is open.
 std::string lobby_message_text();
+// The table chat box's lines, oldest first.
+std::vector<std::string> lobby_chat_lines();
+void lobby_message_ok_point(int32_t& x, int32_t& y);
+// Points of the list's buttons: "Joindre" of tile 1-8, the create and sort buttons, the next page.
+void lobby_join_point(int32_t tile, int32_t& x, int32_t& y);
+void lobby_create_point(int32_t& x, int32_t& y);
+void lobby_sort_point(int32_t& x, int32_t& y);
+void lobby_next_page_point(int32_t& x, int32_t& y);

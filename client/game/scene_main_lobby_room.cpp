@@ -53,7 +53,7 @@ enum : uint8_t {
 enum : uint8_t { SEAT_OPEN = 0, SEAT_CLOSED = 1, SEAT_OCCUPIED = 2 };
 
 enum : intptr_t {
-    USER_SEAT = 1, // + seat
+    USER_SEAT = 1,    // + seat
     USER_OPTION = 10, // + selector
     USER_TEAM = 20,   // + team
     USER_START = 30,
@@ -116,8 +116,8 @@ bool is_leader() {
 }
 
 void open_dialog(const std::string& text, uint8_t kind) {
-    dialogs_messagebox_open(s_room.dialog, kind == DIALOGS_MESSAGE_OK ? "Information" : "Patientez", text, kind, 0,
-                            true);
+    dialogs_messagebox_open(s_room.dialog, kind == DIALOGS_MESSAGE_OK ? "Information" : "Patientez", text,
+                            kind, 0, true);
 }
 
 void close_dialog() {
@@ -244,7 +244,8 @@ bool room_show_seat(int32_t seat) {
     show(s.ready.h, p.ready && !leader_seat);
     userinterface_label_set_text(s.name, p.name);
     userinterface_label_set_text(s.info, std::string("Niv. ") + pinfos_level_title(p.level) + "\n" +
-                                             std::to_string(std::min<int>(p.win_rate, 100)) + "% de victoires");
+                                             std::to_string(std::min<int>(p.win_rate, 100)) +
+                                             "% de victoires");
     if (leader && !leader_seat)
         seat_button(s, seat, "\xC9jecter", 150, 93, true, true);
     else
@@ -272,8 +273,8 @@ void show_team_choice(bool shown) {
     }
     show(s_room.team_label.h, shown);
     if (shown && s_room.my_team >= 1 && s_room.my_team <= 2)
-        userinterface_image_move(s_room.team_marker, 273 + 40 * (s_room.my_team - 1), 401, SHEET_TEAM_MARKER.w,
-                                 SHEET_TEAM_MARKER.h);
+        userinterface_image_move(s_room.team_marker, 273 + 40 * (s_room.my_team - 1), 401,
+                                 SHEET_TEAM_MARKER.w, SHEET_TEAM_MARKER.h);
     show(s_room.team_marker.h, shown && s_room.my_team >= 1 && s_room.my_team <= 2);
 }
 
@@ -378,10 +379,11 @@ void send_whisper(const std::string& to, const std::string& text) {
 void chat_executor(uint8_t command, const TStringArray& arguments) {
     switch (command) {
     case COMMAND_HELP:
-        for (const char* line : {"Liste des commandes disponibles :", "  - /clear : Nettoyer le chat.",
-                                 "  - /me <message> : Effectuer une action \xE9"
-                                 "crite.",
-                                 "  - /tell <pseudo> <message> : Envoyer un message priv\xE9.", "Fin de la liste."})
+        for (const char* line :
+             {"Liste des commandes disponibles :", "  - /clear : Nettoyer le chat.",
+              "  - /me <message> : Effectuer une action \xE9"
+              "crite.",
+              "  - /tell <pseudo> <message> : Envoyer un message priv\xE9.", "Fin de la liste."})
             lobby_chat_add(3, line);
         break;
     case COMMAND_CLEAR:
@@ -517,12 +519,12 @@ void create() {
         userinterface_frame_set_alpha(s.frame, 255);
         userinterface_show(s.frame.h);
         avatar_picture_create(s.avatar, x + 20, y + 20);
-        userinterface_image_create(s.crown, x + 104, y + 10, SHEET_CROWN.w, SHEET_CROWN.h, r.sheet, SHEET_CROWN.x,
-                                   SHEET_CROWN.y);
+        userinterface_image_create(s.crown, x + 104, y + 10, SHEET_CROWN.w, SHEET_CROWN.h, r.sheet,
+                                   SHEET_CROWN.x, SHEET_CROWN.y);
         const s_skin_rect& b = SKIN_TEAM_BADGES[0];
         userinterface_image_create(s.badge, x + 252, y + 14, b.w, b.h, userinterface_skin(), b.x, b.y);
-        userinterface_image_create(s.ready, x + 104, y + 96, SHEET_READY.w, SHEET_READY.h, r.sheet, SHEET_READY.x,
-                                   SHEET_READY.y);
+        userinterface_image_create(s.ready, x + 104, y + 96, SHEET_READY.w, SHEET_READY.h, r.sheet,
+                                   SHEET_READY.x, SHEET_READY.y);
         userinterface_label_create(s.name, x + 130, y + 30, 150, 16, UI_FONT_BOLD);
         userinterface_label_create(s.info, x + 130, y + 50, 160, 40, UI_FONT_NORMAL);
         dialogs_labelbutton_create(s.button, LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP, room_proc,
@@ -530,8 +532,9 @@ void create() {
     }
     userinterface_set_owner(LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP);
     static const char* const label_texts[3] = {"Type match", "Temps/tour", "Mise"};
-    static const std::vector<std::string> items[3] = {
-        {"Libre", "Equipe"}, {"15 sec", "30 sec", "45 sec", "60 sec", "Illimit\xE9"}, {"Avec cartes", "Sans carte"}};
+    static const std::vector<std::string> items[3] = {{"Libre", "Equipe"},
+                                                      {"15 sec", "30 sec", "45 sec", "60 sec", "Illimit\xE9"},
+                                                      {"Avec cartes", "Sans carte"}};
     for (int32_t i = 0; i < 3; i++) {
         userinterface_set_owner(LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP);
         userinterface_label_create(r.labels[i], 23, 385 + 30 * i + 4, 100, 16, UI_FONT_NORMAL);
@@ -548,8 +551,8 @@ void create() {
     userinterface_label_set_text(r.team_label, "Equipe :");
     for (int32_t t = 0; t < 2; t++) {
         const s_skin_rect& b = SKIN_TEAM_BADGES[t];
-        userinterface_imagebutton_create(r.team_buttons[t], 275 + 40 * t, 403, b.w, b.h, userinterface_skin(), b.x,
-                                         b.y, b.x, b.y, b.x, b.y, element_proc, USER_TEAM + 1 + t);
+        userinterface_imagebutton_create(r.team_buttons[t], 275 + 40 * t, 403, b.w, b.h, userinterface_skin(),
+                                         b.x, b.y, b.x, b.y, b.x, b.y, element_proc, USER_TEAM + 1 + t);
     }
     userinterface_image_create(r.team_marker, 273, 401, SHEET_TEAM_MARKER.w, SHEET_TEAM_MARKER.h, r.sheet,
                                SHEET_TEAM_MARKER.x, SHEET_TEAM_MARKER.y);
@@ -562,7 +565,8 @@ void create() {
         dialogs_labelbutton_show(*b, true);
         dialogs_labelbutton_set_enabled(*b, true);
     }
-    dialogs_messagebox_create(r.dialog, LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, MODAL_LAYER, room_proc, USER_DIALOG);
+    dialogs_messagebox_create(r.dialog, LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, MODAL_LAYER, room_proc,
+                              USER_DIALOG);
     userinterface_set_owner(LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP);
     userinterface_image_create(r.overlay, 0, 0, 640, 480, -1, 0, 0);
     sprite_set_rgb(r.overlay.h.parts.parts[0].sprite, 0x000000);
@@ -577,7 +581,8 @@ void destroy() {
     dialogs_panel_free(r.header);
     for (s_room_seat& s : r.seats) {
         avatar_picture_free(s.avatar);
-        for (s_userinterface_header* e : {&s.frame.h, &s.crown.h, &s.badge.h, &s.ready.h, &s.name.h, &s.info.h})
+        for (s_userinterface_header* e :
+             {&s.frame.h, &s.crown.h, &s.badge.h, &s.ready.h, &s.name.h, &s.info.h})
             userinterface_free(*e);
         dialogs_labelbutton_free(s.button);
     }
@@ -610,8 +615,8 @@ void draw() {
     s_room_state& r = s_room;
     dialogs_panel_draw(r.header);
     for (s_room_seat& s : r.seats) {
-        for (s_userinterface_header* e : {&s.frame.h, &s.avatar.image.h, &s.crown.h, &s.badge.h, &s.ready.h,
-                                          &s.name.h, &s.info.h})
+        for (s_userinterface_header* e :
+             {&s.frame.h, &s.avatar.image.h, &s.crown.h, &s.badge.h, &s.ready.h, &s.name.h, &s.info.h})
             userinterface_draw(*e);
         dialogs_labelbutton_draw(s.button);
     }
@@ -619,7 +624,8 @@ void draw() {
         userinterface_draw(r.labels[i].h);
         dialogs_optselector_draw(r.options[i]);
     }
-    for (s_userinterface_header* e : {&r.team_label.h, &r.team_buttons[0].h, &r.team_buttons[1].h, &r.team_marker.h})
+    for (s_userinterface_header* e :
+         {&r.team_label.h, &r.team_buttons[0].h, &r.team_buttons[1].h, &r.team_marker.h})
         userinterface_draw(*e);
     dialogs_labelbutton_draw(r.start);
     dialogs_labelbutton_draw(r.leave);
@@ -754,4 +760,48 @@ void room_chat_typed(const std::string& text) {
     }
     s_commands_execresult done = commands_execute(parsed.command, parsed.arguments, chat_executor);
     if (done.code == COMMANDS_MISSING_ARGUMENTS) chat_error(done.message);
+}
+
+// [SECTION] Test hooks
+
+uint8_t room_seat_state(int32_t seat) {
+    return seat >= 0 && seat < SEATS ? s_room.seats[seat].state : uint8_t(SEAT_OPEN);
+}
+
+void room_seat_button_point(int32_t seat, int32_t& x, int32_t& y) {
+    const c_dialogs_labelbutton& b = s_room.seats[std::clamp(seat, 0, SEATS - 1)].button;
+    x = b.x + 49, y = b.y + 12;
+}
+
+const std::string& room_seat_caption(int32_t seat) {
+    return userinterface_label_text(s_room.seats[std::clamp(seat, 0, SEATS - 1)].button.label);
+}
+
+bool room_seat_button_enabled(int32_t seat) {
+    const c_dialogs_labelbutton& b = s_room.seats[std::clamp(seat, 0, SEATS - 1)].button;
+    return b.d.open && b.button.enabled;
+}
+
+const std::string& room_start_caption() {
+    return userinterface_label_text(s_room.start.label);
+}
+
+int32_t room_option_index(int32_t option) {
+    return dialogs_optselector_index(s_room.options[std::clamp(option, 0, 2)]);
+}
+
+bool room_options_enabled() {
+    return s_room.options[0].enabled;
+}
+
+std::string room_dialog_text() {
+    return s_room.dialog.d.open ? userinterface_label_text(s_room.dialog.message) : std::string();
+}
+
+void room_dialog_ok_point(int32_t& x, int32_t& y) {
+    x = s_room.dialog.ok.x + 35, y = s_room.dialog.ok.y + 12;
+}
+
+void room_leave_point(int32_t& x, int32_t& y) {
+    x = s_room.leave.x + 49, y = s_room.leave.y + 12;
 }

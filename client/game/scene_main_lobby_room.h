@@ -21,3 +21,17 @@ void room_close_dialogs();
 // A table chat line the player typed (from the chat box or the pop-up panel): plain text is said, the
 // commands /help, /clear, /me and /tell act; other commands do nothing here.
 void room_chat_typed(const std::string& text);
+
+// What the tests read of the room.
+// Seat 0-3: 0 open, 1 closed, 2 occupied; and the point of its button.
+uint8_t room_seat_state(int32_t seat);
+void room_seat_button_point(int32_t seat, int32_t& x, int32_t& y);
+const std::string& room_seat_caption(int32_t seat);
+bool room_seat_button_enabled(int32_t seat);
+const std::string& room_start_caption();
+int32_t room_option_index(int32_t option);
+bool room_options_enabled();
+// The open dialog's text, "" when none is open; the point of its OK button.
+std::string room_dialog_text();
+void room_dialog_ok_point(int32_t& x, int32_t& y);
+void room_leave_point(int32_t& x, int32_t& y);

@@ -12,7 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "client/core/scenes.h"
+#include "client/game/scene_main_lobby.h"
+#include "client/game/scene_main_lobby_room.h"
 #include "client/harness/harness.h"
+#include "client/scenes/scene_main.h"
 #include "client/scenes/scene_login.h"
 #include "client/scenes/scene_title.h"
 #include "client/ui/gallery.h"
@@ -28,7 +32,9 @@ void usage() {
                          "--gallery opens the widget gallery instead of the title screen.\n"
                          "--account logs in with that identifier and the password on FILE's first line,\n"
                          "against the server the game folder's Velmora.ini names, and writes login.png\n"
-                         "(the login form) and characters.png (the character choice).\n");
+                         "(the login form) and characters.png (the character choice), then opens the game\n"
+                         "tables and writes lobby.png (the list) and room.png (a new table with a\n"
+                         "computer opponent).\n");
 }
 
 void write_frame(const std::string& path) {
@@ -72,6 +78,52 @@ bool log_in(const std::string& account, const std::string& password, const std::
     harness_mouse_move(10, 10);
     harness_step(40);
     write_frame(out + "/characters.png");
+    return true;
+}
+
+void click(int32_t x, int32_t y) {
+    harness_click(x, y);
+    harness_step(2);
+}
+
+// The game tables, once logged in: "Tables de jeu", the list (lobby.png), a new table, a computer in
+// its second seat (the leader's seat button goes open, closed, computer), the room (room.png).
+bool tables_tour(const std::string& out) {
+    if (scenes_current() != main_slot()) { // the character is chosen here unless an earlier step did
+        int32_t x, y;
+        login_panel_point(0, x, y);
+        click(x, y);
+        harness_step(14);
+        login_box_button_point(false, x, y);
+        click(x, y);
+    }
+    if (!step_until(
+            [] { return main_current_view() == MAIN_VIEW_CHAT || main_current_view() == MAIN_VIEW_LOBBY; }))
+        return false;
+    main_switch_view(MAIN_VIEW_LOBBY);
+    if (!step_until([] { return main_current_view() == MAIN_VIEW_LOBBY; })) return false;
+    harness_mouse_move(630, 470);
+    harness_step(30);
+    write_frame(out + "/lobby.png");
+    int32_t x, y;
+    lobby_create_point(x, y);
+    click(x, y);
+    harness_step(14);
+    for (int i = 0; i < 2; i++) { // the form's name as it stands, no password
+        harness_key(SDLK_RETURN);
+        harness_step(2);
+    }
+    if (!step_until([] { return lobby_state() == LOBBY_ROOM; })) return false;
+    for (uint8_t wanted : {uint8_t(1), uint8_t(2)}) {
+        harness_step(4);
+        room_seat_button_point(1, x, y);
+        click(x, y);
+        if (!step_until([wanted] { return room_seat_state(1) == wanted && room_dialog_text().empty(); }))
+            return false;
+    }
+    harness_mouse_move(630, 10);
+    harness_step(30);
+    write_frame(out + "/room.png");
     return true;
 }
 
@@ -143,6 +195,10 @@ int main(int argc, char** argv) {
     if (!account.empty() && !gallery) {
         if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
         logged_in = log_in(account, password, out);
+        if (logged_in && !tables_tour(out)) {
+            std::fprintf(stderr, "vlm_demo: the game tables could not be shown\n");
+            logged_in = false;
+        }
     }
     harness_stop();
     std::printf("vlm_demo: %d frames run, screenshots in %s\n", frames, out.c_str());
