@@ -652,6 +652,12 @@ void update() {
         break;
     }
     if (shown) {
+        // At a table, Enter opens the pop-up panel: its field waits for the keys while nothing else
+        // takes them.
+        s_control_ref focus;
+        controls_focus_get(CONTROL_EDIT, focus);
+        if (at_table() && l.panel_allowed && !l.chat.open && !l.panel.expanded && focus == CONTROL_NONE)
+            gamestuff_chat_listen(l.panel);
         controls_process(LOBBY_CHAT_GROUP);
         gamestuff_chat_check(l.panel);
     }

@@ -156,8 +156,10 @@ TEST_F(LobbyTest, AProtectedTableIsRefusedAWrongPasswordThenJoined) {
         return !lobby_chat_lines().empty() && lobby_chat_lines().back().find("Bonjour") != std::string::npos;
     }));
     EXPECT_NE(lobby_chat_lines().back().find("Bruno"), std::string::npos);
-    room_chat_typed("Salut Bruno");
-    harness_step(2); // the line leaves with the next frame's network service
+    key(SDLK_RETURN); // the pop-up panel opens for a line
+    harness_text("Salut Bruno");
+    harness_step(2);
+    key(SDLK_RETURN);
     EXPECT_NE(lobby_chat_lines().back().find("Salut Bruno"), std::string::npos) << "the client's own echo";
     std::optional<Bytes> heard = bruno->next_of(PACKET_TABLE_SAY);
     ASSERT_TRUE(heard);
