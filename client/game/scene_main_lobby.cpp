@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "client/core/client.h"
 #include "client/core/scenes.h"
@@ -80,6 +81,7 @@ struct s_lobby_state {
     c_dialogs_room tiles[TILES];
     c_userinterface_image frame;
     int32_t frame_pulse = -1;
+    int32_t frame_move = -1; // the frame's glide to the selected tile
     c_dialogs_pageselector pager;
     c_userinterface_frame players_panel;
     c_dialogs_namesbox players;
@@ -132,12 +134,24 @@ int32_t frame_y(int32_t tile) {
     return 77 + 93 * ((tile - 1) / 2);
 }
 
+// Places the selection frame at a tile, gliding there from where it stands or at once; a glide still
+// running is given up either way, so that it cannot carry the frame elsewhere afterwards.
 void frame_place(int32_t tile, bool animated) {
     c_userinterface_image& f = s_lobby.frame;
-    if (animated)
-        userinterface_move_animated(f.h, f.x, f.y, frame_x(tile), frame_y(tile), FRAME_W, FRAME_H,
-                                    FRAME_SPEED);
+    if (s_lobby.frame_move >= 0) object_free(s_lobby.frame_move);
+    s_lobby.frame_move = -1;
+    int32_t x0 = f.x, y0 = f.y;
+    if (!f.h.parts.parts.empty()) {
+        x0 = int32_t(std::lround(f.h.parts.parts[0].sprite.vertices[0].x));
+        y0 = int32_t(std::lround(f.h.parts.parts[0].sprite.vertices[0].y));
+    }
     userinterface_image_move(f, frame_x(tile), frame_y(tile), FRAME_W, FRAME_H);
+    if (!animated) return;
+    std::vector<s_drawable_part>& parts = f.h.parts.parts;
+    s_lobby.frame_move =
+        object_create_move(LOBBY_GROUP, false, false, 1, &parts, 0, int32_t(parts.size()), false, FRAME_W,
+                           FRAME_H, x0, y0, frame_x(tile), frame_y(tile), FRAME_SPEED, nullptr, 0);
+    object_set_running(s_lobby.frame_move, true);
 }
 
 // The frame pulses while the list waits for the player; a form or a dialog stops it.
@@ -593,8 +607,10 @@ void destroy() {
     if (!l.created) return;
     for (void (*view)(uint8_t) : {room_view, select_view, game_view, end_view})
         view(SCENE_DESTROY);
-    if (l.frame_pulse >= 0) object_free(l.frame_pulse);
-    l.frame_pulse = -1;
+    for (int32_t* o : {&l.frame_pulse, &l.frame_move}) {
+        if (*o >= 0) object_free(*o);
+        *o = -1;
+    }
     for (c_dialogs_room& t : l.tiles)
         dialogs_room_free(t);
     dialogs_pageselector_free(l.pager);

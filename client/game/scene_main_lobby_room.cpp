@@ -407,8 +407,8 @@ void chat_executor(uint8_t command, const TStringArray& arguments) {
     }
 }
 
+// The chat box sounds the error as it writes a line of colour 1.
 void chat_error(const std::string& message) {
-    sound_play_effect(4);
     lobby_chat_add(1, "* " + message);
 }
 

@@ -231,6 +231,27 @@ TEST_F(LobbyTest, TheLeaderClosesASeatSeatsAComputerAndEmptiesIt) {
     EXPECT_FALSE(main_at_table());
 }
 
+TEST_F(LobbyTest, AnEjectedPlayerIsBackInTheListWithItsMessage) {
+    std::unique_ptr<MainPeer> bruno = peer("Bruno");
+    open_lobby();
+    bruno->send(vlm::PacketWriter(PACKET_TABLE_CREATE).u8(6, 0).text(7, "Ouverte").size(49).finish());
+    ASSERT_TRUE(bruno->next_of(PACKET_TABLE_CREATE));
+    ASSERT_TRUE(main_step_until([] { return lobby_tile_table(1) != 0xFFFF; }, 200));
+    int32_t x, y;
+    lobby_join_point(1, x, y);
+    click(x, y); // no password asked
+    ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_ROOM; }, 200));
+    EXPECT_NE(lobby_chat_lines().back().find("#" + std::to_string(lobby_current_table() + 1) + " [Ouverte]."),
+              std::string::npos)
+        << "the welcome line numbers the table from 1";
+    bruno->send(vlm::PacketWriter(PACKET_SEAT_EJECT).u16(6, lobby_current_table()).u8(8, 1).finish());
+    ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_LIST; }));
+    EXPECT_FALSE(main_at_table());
+    EXPECT_EQ(lobby_message_text(), "Vous avez \xE9t\xE9 \xE9ject\xE9 de la table de jeu !");
+    answer_message();
+    EXPECT_EQ(lobby_message_text(), "");
+}
+
 // The list over delivered table lists: how many pages, what page 1 and the last page show.
 TEST_F(LobbyTest, PagesAndFilter) {
     open_lobby();
@@ -288,6 +309,13 @@ TEST_F(LobbyTest, PagesAndFilter) {
     network_deliver(notice.data(), uint32_t(notice.size()));
     EXPECT_EQ(lobby_page_count(), 2);
     EXPECT_EQ(lobby_tile_table(1), 0xFFFF) << "the removed table's tile is empty";
+
+    // The pointer over a tile selects it; a new page selects tile 1 again.
+    harness_mouse_move(300, 300); // tile 6
+    harness_step(2);
+    EXPECT_EQ(lobby_selected_tile(), 6);
+    lobby_enter();
+    EXPECT_EQ(lobby_selected_tile(), 1);
 
     // The picture: ten tables on two pages, two of them in play and one full.
     vlm::PacketWriter w(PACKET_TABLE_LIST);
