@@ -99,11 +99,6 @@ s_lobby_state s_lobby;
 
 // [SECTION] Small steps
 
-void start_packet(uint16_t id, uint32_t total) {
-    network_wfifow(WIRE_ID_OFFSET, id);
-    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
-}
-
 int32_t music_of(uint8_t state) {
     if (state == LOBBY_SELECT || state == LOBBY_MATCH) return 4;
     return state == LOBBY_END ? 5 : 2;
@@ -304,7 +299,7 @@ void open_join() {
 void send_create() {
     const std::string& name = dialogs_inputform_text(s_lobby.create_form, 0);
     const std::string& password = dialogs_inputform_text(s_lobby.create_form, 1);
-    start_packet(PACKET_TABLE_CREATE, 49);
+    network_wfifohead(PACKET_TABLE_CREATE, 49);
     network_wfifob(6, password.empty() ? 0 : 1);
     network_wfifostr(7, name.substr(0, NAME_FIELD - 1));
     if (!password.empty()) network_wfifostr(39, password.substr(0, PASSWORD_FIELD - 1));
@@ -321,7 +316,7 @@ void send_join() {
         show_message("Cette table de jeu n'existe plus !");
         return;
     }
-    start_packet(PACKET_TABLE_JOIN, 18);
+    network_wfifohead(PACKET_TABLE_JOIN, 18);
     network_wfifow(6, number);
     if (dialogs_room_has_password(r))
         network_wfifostr(8, s_lobby.join_password.substr(0, PASSWORD_FIELD - 1));

@@ -95,11 +95,6 @@ s_room_state s_room;
 
 // [SECTION] Small steps
 
-void start_packet(uint16_t id, uint32_t total) {
-    network_wfifow(WIRE_ID_OFFSET, id);
-    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
-}
-
 void show(s_userinterface_header& e, bool shown) {
     shown ? userinterface_show(e) : userinterface_hide(e);
 }
@@ -149,35 +144,35 @@ void send_action() {
     switch (r.action) {
     case ACTION_CLOSE_SEAT:
     case ACTION_OPEN_SEAT:
-        start_packet(PACKET_SEAT_OPEN_CLOSE, 10);
+        network_wfifohead(PACKET_SEAT_OPEN_CLOSE, 10);
         network_wfifow(6, r.table);
         network_wfifob(8, r.action == ACTION_OPEN_SEAT ? 1 : 0);
         network_wfifob(9, r.action_param);
         network_wfifoset(10);
         break;
     case ACTION_EJECT:
-        start_packet(PACKET_SEAT_EJECT, 9);
+        network_wfifohead(PACKET_SEAT_EJECT, 9);
         network_wfifow(6, r.table);
         network_wfifob(8, r.action_param);
         network_wfifoset(9);
         break;
     case ACTION_LEAVE:
-        start_packet(PACKET_TABLE_LEAVE, 6);
+        network_wfifohead(PACKET_TABLE_LEAVE, 6);
         network_wfifoset(6);
         break;
     case ACTION_CONFIGURE:
-        start_packet(PACKET_TABLE_CONFIGURE, 8);
+        network_wfifohead(PACKET_TABLE_CONFIGURE, 8);
         network_wfifob(6, r.action_param);
         network_wfifob(7, uint8_t(dialogs_optselector_index(r.options[r.action_param])));
         network_wfifoset(8);
         break;
     case ACTION_TEAM:
-        start_packet(PACKET_TABLE_TEAM, 7);
+        network_wfifohead(PACKET_TABLE_TEAM, 7);
         network_wfifob(6, r.action_param);
         network_wfifoset(7);
         break;
     case ACTION_START:
-        start_packet(is_leader() ? PACKET_MATCH_START : PACKET_PLAYER_READY, 6);
+        network_wfifohead(is_leader() ? PACKET_MATCH_START : PACKET_PLAYER_READY, 6);
         network_wfifoset(6);
         break;
     case ACTION_MATCH_BEGINS:
@@ -190,7 +185,7 @@ void send_action() {
 }
 
 void request_avatar(int32_t seat) {
-    start_packet(PACKET_SEAT_AVATAR_REQUEST, 9);
+    network_wfifohead(PACKET_SEAT_AVATAR_REQUEST, 9);
     network_wfifow(6, s_room.table);
     network_wfifob(8, uint8_t(seat));
     network_wfifoset(9);
@@ -359,7 +354,7 @@ std::string whisper_line(const std::string& from, const std::string& to, const s
 
 void send_text(uint16_t id, const std::string& text) {
     uint32_t total = uint32_t(WIRE_HEADER_SIZE + text.size() + 1);
-    start_packet(id, total);
+    network_wfifohead(id, total);
     network_wfifostr(6, text);
     network_wfifob(total - 1, 0);
     network_wfifoset(total);
@@ -367,7 +362,7 @@ void send_text(uint16_t id, const std::string& text) {
 
 void send_whisper(const std::string& to, const std::string& text) {
     uint32_t total = uint32_t(WIRE_HEADER_SIZE + NAME_FIELD + text.size() + 1);
-    start_packet(PACKET_TABLE_WHISPER, total);
+    network_wfifohead(PACKET_TABLE_WHISPER, total);
     for (uint32_t i = 0; i < NAME_FIELD; i++)
         network_wfifob(6 + i, 0);
     network_wfifostr(6, to.substr(0, NAME_FIELD - 1));
