@@ -865,6 +865,10 @@ uint8_t lobby_selected_tile() {
     return s_lobby.selected_tile;
 }
 
+bool lobby_ejected_pending() {
+    return s_lobby.ejected_pending;
+}
+
 bool lobby_waiting_only() {
     return s_lobby.waiting_only;
 }

@@ -58,6 +58,8 @@ void lobby_chat_suspend(bool suspended);
 // What the tests read of the list.
 uint8_t lobby_selected_tile();
 bool lobby_waiting_only();
+// The player was ejected while the end view was shown: the list comes back once the room does.
+bool lobby_ejected_pending();
 uint8_t lobby_page();
 uint8_t lobby_page_count();
 // The table a tile (1-8) shows, 0xFFFF for an empty tile.

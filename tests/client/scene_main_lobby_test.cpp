@@ -244,7 +244,15 @@ TEST_F(LobbyTest, AnEjectedPlayerIsBackInTheListWithItsMessage) {
     EXPECT_NE(lobby_chat_lines().back().find("#" + std::to_string(lobby_current_table() + 1) + " [Ouverte]."),
               std::string::npos)
         << "the welcome line numbers the table from 1";
+    // Ejected while the end of a match is on screen: the end view goes on, and the player is taken
+    // back to the list once it hands over to the room.
+    lobby_set_state(LOBBY_END);
     bruno->send(vlm::PacketWriter(PACKET_SEAT_EJECT).u16(6, lobby_current_table()).u8(8, 1).finish());
+    ASSERT_TRUE(main_step_until([] { return lobby_ejected_pending(); }));
+    EXPECT_EQ(lobby_state(), LOBBY_END);
+    EXPECT_TRUE(main_at_table());
+    EXPECT_EQ(lobby_message_text(), "");
+    lobby_set_state(LOBBY_ROOM);
     ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_LIST; }));
     EXPECT_FALSE(main_at_table());
     EXPECT_EQ(lobby_message_text(), "Vous avez \xE9t\xE9 \xE9ject\xE9 de la table de jeu !");
