@@ -797,6 +797,6 @@ void room_dialog_ok_point(int32_t& x, int32_t& y) {
     x = s_room.dialog.ok.x + 35, y = s_room.dialog.ok.y + 12;
 }
 
-void room_leave_point(int32_t& x, int32_t& y) {
-    x = s_room.leave.x + 49, y = s_room.leave.y + 12;
+void room_start_point(int32_t& x, int32_t& y) {
+    x = s_room.start.x + 49, y = s_room.start.y + 12;
 }

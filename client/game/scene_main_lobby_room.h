@@ -34,4 +34,4 @@ bool room_options_enabled();
 // The open dialog's text, "" when none is open; the point of its OK button.
 std::string room_dialog_text();
 void room_dialog_ok_point(int32_t& x, int32_t& y);
-void room_leave_point(int32_t& x, int32_t& y);
+void room_start_point(int32_t& x, int32_t& y);

@@ -5,6 +5,7 @@
 // over delivered table lists; pictures of the list and of the room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,12 +224,36 @@ TEST_F(LobbyTest, TheLeaderClosesASeatSeatsAComputerAndEmptiesIt) {
         harness_matches_golden(harness_read_frame(), VLM_TEST_GOLDEN_DIR "/lobby_room.png", 8, why, 40))
         << why;
 
-    // Leaving takes the client back to the list; the table stays with Bruno.
+    // The start: refused while Bruno is not ready, then the match begins and the selection takes over.
     int32_t x, y;
-    room_leave_point(x, y);
+    room_start_point(x, y);
     click(x, y);
+    ASSERT_TRUE(
+        main_step_until([] { return room_dialog_text() == "Les joueurs ne sont pas tous pr\xEAts !"; }));
+    harness_step(14);
+    room_dialog_ok_point(x, y);
+    click(x, y);
+    EXPECT_EQ(room_dialog_text(), "");
+    bruno->send(vlm::PacketWriter(PACKET_PLAYER_READY).finish());
+    ASSERT_TRUE(main_step_until([] {
+        const s_pinfos_room& t = pinfos_rooms[size_t(pinfos_room_index(lobby_current_table()))];
+        return t.seats[1].ready != 0;
+    }));
+    room_start_point(x, y);
+    click(x, y);
+    ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_SELECT; }));
+    EXPECT_EQ(my_colour, 1) << "the leader plays the first colour";
+    std::vector<std::string> lines = lobby_chat_lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("* Le match commence !") != std::string::npos;
+    }));
+
+    // Leaving takes the client back to the list; the table stays with Bruno.
+    network_wfifohead(PACKET_TABLE_LEAVE, 6);
+    network_wfifoset(6);
     ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_LIST; }));
     EXPECT_FALSE(main_at_table());
+    EXPECT_EQ(lobby_tile_table(1), lobby_current_table()) << "Bruno's table is in the list";
 }
 
 TEST_F(LobbyTest, AnEjectedPlayerIsBackInTheListWithItsMessage) {

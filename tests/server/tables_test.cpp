@@ -635,6 +635,27 @@ TEST(ServerTables, ChatReachesTheTableAndWhispersTheirTarget) {
     EXPECT_TRUE(a.expect(PACKET_TABLE_SAY));
 }
 
+// The room asks for its seats' avatars as it opens and as seats change: those requests have a budget
+// of their own and leave the table requests theirs.
+TEST(ServerTables, AvatarRequestsSpendABudgetOfTheirOwn) {
+    TablesLimits limits;
+    limits.request_burst = 2;
+    limits.avatar_burst = 4;
+    TablesServer s(limits);
+    Player a(s, 0);
+    a.create("Avatars"); // one table request
+    ASSERT_EQ(a.seated().first, 0);
+    a.drain();
+    for (int i = 0; i < 6; ++i)
+        a.send(PacketWriter(PACKET_SEAT_AVATAR_REQUEST).u16(6, 0).u8(8, uint8_t(i % 4)).finish());
+    size_t answers = 0;
+    for (const Bytes& p : a.drain())
+        answers += read(p).id() == PACKET_SEAT_AVATAR;
+    EXPECT_EQ(answers, 4u) << "past the avatar budget, requests are dropped";
+    a.send(PacketWriter(PACKET_TABLE_CONFIGURE).u8(6, 1).u8(7, 2).finish());
+    EXPECT_TRUE(a.expect(PACKET_TABLE_CONFIGURE)) << "the table request still has its budget";
+}
+
 TEST(ServerTables, OutOfTurnPacketsAndLimits) {
     TablesLimits limits;
     limits.max_tables = 1;
