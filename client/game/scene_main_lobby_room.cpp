@@ -800,3 +800,21 @@ void room_dialog_ok_point(int32_t& x, int32_t& y) {
 void room_start_point(int32_t& x, int32_t& y) {
     x = s_room.start.x + 49, y = s_room.start.y + 12;
 }
+
+void room_option_next_point(int32_t option, int32_t& x, int32_t& y) {
+    const c_dialogs_optselector& o = s_room.options[std::clamp(option, 0, 2)];
+    x = o.next.x + 12, y = o.next.y + 12;
+}
+
+uint8_t room_my_team() {
+    return s_room.my_team;
+}
+
+bool room_team_choice_shown() {
+    return s_room.team_buttons[0].h.visible != 0;
+}
+
+void room_team_point(uint8_t team, int32_t& x, int32_t& y) {
+    const c_userinterface_imagebutton& b = s_room.team_buttons[team == 2 ? 1 : 0];
+    x = b.x + b.width / 2, y = b.y + b.height / 2;
+}

@@ -31,6 +31,12 @@ bool room_seat_button_enabled(int32_t seat);
 const std::string& room_start_caption();
 int32_t room_option_index(int32_t option);
 bool room_options_enabled();
+// The point of an option selector's next button.
+void room_option_next_point(int32_t option, int32_t& x, int32_t& y);
+// The player's team (0 none), and whether the team buttons are shown.
+uint8_t room_my_team();
+bool room_team_choice_shown();
+void room_team_point(uint8_t team, int32_t& x, int32_t& y);
 // The open dialog's text, "" when none is open; the point of its OK button.
 std::string room_dialog_text();
 void room_dialog_ok_point(int32_t& x, int32_t& y);

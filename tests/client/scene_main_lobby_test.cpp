@@ -185,6 +185,23 @@ TEST_F(LobbyTest, AProtectedTableIsRefusedAWrongPasswordThenJoined) {
     EXPECT_EQ(room_seat_state(0), 0) << "Bruno's seat is open again";
     EXPECT_TRUE(room_seat_button_enabled(0));
     EXPECT_NE(lobby_chat_lines().back().find("a quitt\xE9 la table de jeu !"), std::string::npos);
+
+    // The new leader turns team mode on: the server puts the odd seat in team 2 and the choice shows;
+    // the player then changes sides.
+    EXPECT_FALSE(room_team_choice_shown());
+    int32_t x, y;
+    room_option_next_point(0, x, y);
+    click(x, y);
+    ASSERT_TRUE(main_step_until([] { return room_team_choice_shown() && room_dialog_text().empty(); }));
+    EXPECT_EQ(room_option_index(0), 1);
+    EXPECT_EQ(room_my_team(), 2);
+    room_team_point(1, x, y);
+    click(x, y);
+    ASSERT_TRUE(main_step_until([] {
+        const s_pinfos_room& t = pinfos_rooms[size_t(pinfos_room_index(lobby_current_table()))];
+        return t.seats[1].team == 1 && room_dialog_text().empty();
+    }));
+    EXPECT_EQ(room_my_team(), 1);
 }
 
 TEST_F(LobbyTest, TheLeaderClosesASeatSeatsAComputerAndEmptiesIt) {
