@@ -808,10 +808,7 @@ void lobby_set_state(uint8_t state) {
     uint8_t was = s_lobby.state;
     if (state > LOBBY_END || state == LOBBY_LIST) return; // the list is reached by leaving the table only
     s_lobby.state = state;
-    if (state == LOBBY_SELECT && was == LOBBY_ROOM) {
-        lobby_chat_suspend(false);
-        select_start();
-    }
+    // Back from a cancelled selection or from the end view, the room fades in from black.
     if (state == LOBBY_ROOM && was != LOBBY_ROOM) room_resume();
     if (lobby_shown() && music_of(state) != music_of(was)) music_fade_to(music_of(state));
 }

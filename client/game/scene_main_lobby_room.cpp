@@ -10,6 +10,7 @@
 #include "client/core/client.h"
 #include "client/core/scenes.h"
 #include "client/game/scene_main_lobby.h"
+#include "client/game/scene_main_lobby_select.h"
 #include "client/game/table_widgets.h"
 #include "client/network/network.h"
 #include "client/resources/avatars.h"
@@ -323,6 +324,8 @@ void match_begins() {
     s_room.action = ACTION_NONE;
     close_dialog();
     lobby_set_state(LOBBY_SELECT);
+    lobby_chat_suspend(false);
+    select_start();
 }
 
 // [SECTION] Table chat
