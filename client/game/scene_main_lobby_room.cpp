@@ -246,9 +246,13 @@ bool room_show_seat(int32_t seat) {
         seat_button(s, seat, "\xC9jecter", 150, 93, true, true);
     else
         seat_button(s, seat, "", 150, 93, false, false);
-    if (avatar_needs_download(p.avatar_number, p.avatar_key)) return true;
-    avatar_show(s.avatar, p.avatar_key, nullptr, true, p.avatar_number, 0);
-    return false;
+    // The default picture stands in until a fetched avatar arrives (a computer has none to send).
+    bool fetch = avatar_needs_download(p.avatar_number, p.avatar_key);
+    if (fetch)
+        avatar_show(s.avatar, "", nullptr, true, 0, 0);
+    else
+        avatar_show(s.avatar, p.avatar_key, nullptr, true, p.avatar_number, 0);
+    return fetch;
 }
 
 void show_seat_and_ask(int32_t seat) {
