@@ -55,7 +55,6 @@ enum : intptr_t {
     USER_PASSWORD_FORM,
     USER_MESSAGE,
     USER_PLAYERS,
-    USER_FRAME,
     USER_OVERLAY,
 };
 
@@ -559,8 +558,6 @@ void create() {
     userinterface_set_owner(LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP);
     userinterface_image_create(l.frame, frame_x(1), frame_y(1), FRAME_W, FRAME_H, l.sheet,
                                LOBBY_SHEET_FRAME.x, LOBBY_SHEET_FRAME.y);
-    l.frame.h.proc = element_proc;
-    l.frame.h.user = USER_FRAME;
     userinterface_show(l.frame.h);
     s_userinterface_header& fh = l.frame.h;
     l.frame_pulse = object_create_fade(LOBBY_GROUP, false, false, 1, &fh.parts.parts, 0,
@@ -712,8 +709,6 @@ void draw() {
     if (l.panel_allowed) gamestuff_chat_draw(l.panel);
     if (l.bar.shown) dialogs_chatbar_draw(l.bar);
     dialogs_minichat_draw(l.chat);
-    // The list's messages (an ejection) stay over the table views until they are answered.
-    if (l.message.d.open) dialogs_messagebox_draw(l.message);
 }
 
 } // namespace
@@ -721,7 +716,6 @@ void draw() {
 // [SECTION] Interface
 
 void lobby_packet(uint16_t id, uint32_t length) {
-    (void)length;
     if (!s_lobby.created) return;
     if (!lobby_shown() && ((id >= PACKET_TABLE_SAY && id <= PACKET_TABLE_CHAT_ERROR) ||
                            (id >= PACKET_TABLE_LEFT && id <= LOBBY_NEWS_LAST)))
