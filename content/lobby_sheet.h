@@ -7,7 +7,7 @@
 #include "content/skin.h"
 
 constexpr int32_t LOBBY_SHEET_SIZE = 512;
-// A gold frame around a 220x98 tile whose corner is at (+49, +8), with an arrow in the left margin.
+// A gold frame around a 220x98 tile whose corner is at (+49, +8); the rest of the picture is clear.
 constexpr s_skin_rect LOBBY_SHEET_FRAME = {1, 1, 270, 114};
 constexpr int32_t LOBBY_SHEET_FRAME_TILE_X = 49, LOBBY_SHEET_FRAME_TILE_Y = 8;
 constexpr s_skin_rect LOBBY_SHEET_CROWN = {1, 117, 28, 20};        // the leader's seat

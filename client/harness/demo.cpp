@@ -100,9 +100,9 @@ bool tables_tour(const std::string& out) {
     if (!step_until(
             [] { return main_current_view() == MAIN_VIEW_CHAT || main_current_view() == MAIN_VIEW_LOBBY; }))
         return false;
+    harness_mouse_move(630, 470); // off the tiles: the list opens on tile 1
     main_switch_view(MAIN_VIEW_LOBBY);
     if (!step_until([] { return main_current_view() == MAIN_VIEW_LOBBY; })) return false;
-    harness_mouse_move(630, 470);
     harness_step(30);
     write_frame(out + "/lobby.png");
     int32_t x, y;

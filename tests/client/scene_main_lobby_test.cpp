@@ -49,13 +49,16 @@ std::string text_at(const Bytes& p, size_t at) {
     return s;
 }
 
-// A table entry of the list packets, at `at`: `players` seats taken from seat 0, the others open.
+// A table entry of the list packets, at `at`: `players` seats taken from seat 0, the others open;
+// seat 0 holds `first` when given.
 void table_entry(vlm::PacketWriter& w, uint32_t at, uint16_t number, const std::string& name, bool playing,
-                 uint8_t players = 1) {
+                 uint8_t players = 1, const std::string& first = "") {
     w.u16(at, number).u8(at + 2, 0).text(at + 3, name).u8(at + 35, players).u8(at + 36, 4).u8(at + 37, 0);
     for (uint32_t j = 0; j < 4; j++) {
         w.u32(at + 38 + 76 * j, j < players ? 100 + number * 4 + j : 0xFFFFFFFF);
-        if (j < players) w.text(at + 38 + 76 * j + 4, "Joueur" + std::to_string(number) + char('a' + j));
+        if (j < players)
+            w.text(at + 38 + 76 * j + 4,
+                   j == 0 && !first.empty() ? first : "Joueur" + std::to_string(number) + char('a' + j));
     }
     w.u8(at + 342, 0).u8(at + 343, playing ? 1 : 0).size(at + 344);
 }
@@ -367,12 +370,13 @@ TEST_F(LobbyTest, PagesAndFilter) {
     lobby_enter();
     EXPECT_EQ(lobby_selected_tile(), 1);
 
-    // The picture: ten tables on two pages, two of them in play and one full.
+    // The picture: ten tables on two pages, two of them in play and one full; the first has a connected
+    // player, whom the players box lists.
     vlm::PacketWriter w(PACKET_TABLE_LIST);
     w.u32(6, 10);
     for (int32_t i = 0; i < 10; i++)
         table_entry(w, 10 + 344 * uint32_t(i), uint16_t(i), "Table " + std::to_string(i + 1),
-                    i == 2 || i == 5, i == 3 ? 4 : uint8_t(1 + i % 3));
+                    i == 2 || i == 5, i == 3 ? 4 : uint8_t(1 + i % 3), i == 0 ? "Aldric" : "");
     network_deliver(w.finish().data(), uint32_t(w.finish().size()));
     lobby_enter();
     harness_mouse_move(630, 470);

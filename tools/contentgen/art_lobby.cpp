@@ -11,7 +11,8 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr uint32_t GOLD = 0xF0C050, GOLD_DARK = 0x6A4A10;
 
-// A soft gold frame around the tile's place and a pointing arrow in the left margin.
+// A soft gold frame around the tile's place. The margin on the left is left clear: for a tile of
+// the left column it lies off the screen, for the right column over the neighbouring tile.
 void selection_frame(cairo_t* cr) {
     const s_skin_rect& f = LOBBY_SHEET_FRAME;
     const double tx = f.x + LOBBY_SHEET_FRAME_TILE_X, ty = f.y + LOBBY_SHEET_FRAME_TILE_Y;
@@ -25,25 +26,6 @@ void selection_frame(cairo_t* cr) {
     path_round_rect(cr, tx - 1.5, ty - 1.5, tw + 3, th + 3, 8);
     set_hex(cr, GOLD);
     cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
-    // The arrow: pointing right at the tile's left edge, level with its number.
-    const double ax = f.x + 6, ay = ty + 60;
-    cairo_move_to(cr, ax, ay - 9);
-    cairo_line_to(cr, ax + 24, ay - 9);
-    cairo_line_to(cr, ax + 24, ay - 17);
-    cairo_line_to(cr, ax + 40, ay);
-    cairo_line_to(cr, ax + 24, ay + 17);
-    cairo_line_to(cr, ax + 24, ay + 9);
-    cairo_line_to(cr, ax, ay + 9);
-    cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, ay - 17, 0, ay + 17);
-    add_stop(p, 0, 0xFFF0B0);
-    add_stop(p, 1, 0xC08020);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-    set_hex(cr, GOLD_DARK);
-    cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
 }
 
