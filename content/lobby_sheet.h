@@ -6,6 +6,7 @@
 
 #include "content/skin.h"
 
+constexpr int32_t LOBBY_SHEET_TEXTURE = 37; // its texture entry
 constexpr int32_t LOBBY_SHEET_SIZE = 512;
 // A gold frame around a 220x98 tile whose corner is at (+49, +8); the rest of the picture is clear.
 constexpr s_skin_rect LOBBY_SHEET_FRAME = {1, 1, 270, 114};

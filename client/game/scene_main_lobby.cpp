@@ -30,10 +30,9 @@
 namespace {
 
 // Texture entries: the list and room landscape, the landscape of selection, match and end (left and
-// right parts each), and the lobby sheet (selection frame, seat marks).
+// right parts each).
 constexpr int32_t TEX_LIST[2] = {21, 22};
 constexpr int32_t TEX_TABLE[2] = {35, 36};
-constexpr int32_t TEX_SHEET = 37;
 
 constexpr uint8_t MODAL_LAYER = 2;
 constexpr int32_t TILES = 8;
@@ -521,7 +520,7 @@ void create() {
     userinterface_set_owner(LOBBY_GROUP, LOBBY_GROUP, CONTROL_LAYER_TOP);
     for (int32_t i = 0; i < 4; i++)
         l.textures[i] = resources_load_texture(i < 2 ? TEX_LIST[i] : TEX_TABLE[i - 2]);
-    l.sheet = resources_load_texture(TEX_SHEET);
+    l.sheet = resources_load_texture(LOBBY_SHEET_TEXTURE);
     userinterface_backdrop_create(l.backgrounds[0], l.textures[0], l.textures[1]);
     userinterface_backdrop_create(l.backgrounds[1], l.textures[2], l.textures[3]);
     for (c_userinterface_backdrop& b : l.backgrounds)
@@ -792,6 +791,10 @@ void lobby_leave() {
 void lobby_rooms_changed(bool removal) {
     pinfos_rooms_sort(removal);
     if (s_lobby.created && s_lobby.state == LOBBY_LIST) lobby_count_pages(false);
+}
+
+int32_t lobby_sheet() {
+    return s_lobby.sheet;
 }
 
 uint8_t lobby_state() {

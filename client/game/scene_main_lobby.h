@@ -45,6 +45,9 @@ uint16_t lobby_current_table();
 bool lobby_shown();
 // While a match with a turn time runs the chat box's button bar is hidden and its button disabled.
 void lobby_set_match_running(bool running);
+// The lobby sheet's texture (content/lobby_sheet.h), loaded with the lobby for it and its table views;
+// -1 before the lobby is created.
+int32_t lobby_sheet();
 // A line in the table chat box, in a colour code of the table chat (0 say, 1 error, 2 notice, 3 help,
 // 4 emote, 6 whisper); every colour but the notices also goes to the pop-up chat panel, which pops up
 // while the chat box is closed.

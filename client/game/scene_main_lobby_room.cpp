@@ -15,7 +15,6 @@
 #include "client/network/network.h"
 #include "client/resources/avatars.h"
 #include "client/resources/player_infos.h"
-#include "client/resources/resources.h"
 #include "client/scenes/commands.h"
 #include "client/sound/sounds.h"
 #include "client/ui/controls.h"
@@ -27,10 +26,6 @@
 
 namespace {
 
-constexpr int32_t TEX_SHEET = 37; // the lobby sheet: crown, ready mark, team marker
-constexpr const s_skin_rect& SHEET_CROWN = LOBBY_SHEET_CROWN;
-constexpr const s_skin_rect& SHEET_READY = LOBBY_SHEET_READY;
-constexpr const s_skin_rect& SHEET_TEAM_MARKER = LOBBY_SHEET_TEAM_MARKER;
 constexpr uint8_t MODAL_LAYER = 2;
 constexpr int32_t SEATS = 4;
 constexpr int32_t SEAT_X[SEATS] = {25, 320, 25, 320};
@@ -274,7 +269,7 @@ void show_team_choice(bool shown) {
     show(s_room.team_label.h, shown);
     if (shown && s_room.my_team >= 1 && s_room.my_team <= 2)
         userinterface_image_move(s_room.team_marker, 273 + 40 * (s_room.my_team - 1), 401,
-                                 SHEET_TEAM_MARKER.w, SHEET_TEAM_MARKER.h);
+                                 LOBBY_SHEET_TEAM_MARKER.w, LOBBY_SHEET_TEAM_MARKER.h);
     show(s_room.team_marker.h, shown && s_room.my_team >= 1 && s_room.my_team <= 2);
 }
 
@@ -509,7 +504,7 @@ void create() {
     r.request_pending = r.fading_in = false;
     controls_create_group(LOBBY_ROOM_GROUP);
     userinterface_set_owner(LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP);
-    r.sheet = resources_load_texture(TEX_SHEET);
+    r.sheet = lobby_sheet(); // the crown, the ready mark and the team marker
     dialogs_statuspanel_create(r.header, LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP);
     dialogs_panel_set_text(r.header, "Table de jeu");
     dialogs_panel_show(r.header, true);
@@ -521,12 +516,12 @@ void create() {
         userinterface_frame_set_alpha(s.frame, 255);
         userinterface_show(s.frame.h);
         avatar_picture_create(s.avatar, x + 20, y + 20);
-        userinterface_image_create(s.crown, x + 104, y + 10, SHEET_CROWN.w, SHEET_CROWN.h, r.sheet,
-                                   SHEET_CROWN.x, SHEET_CROWN.y);
+        userinterface_image_create(s.crown, x + 104, y + 10, LOBBY_SHEET_CROWN.w, LOBBY_SHEET_CROWN.h,
+                                   r.sheet, LOBBY_SHEET_CROWN.x, LOBBY_SHEET_CROWN.y);
         const s_skin_rect& b = SKIN_TEAM_BADGES[0];
         userinterface_image_create(s.badge, x + 252, y + 14, b.w, b.h, userinterface_skin(), b.x, b.y);
-        userinterface_image_create(s.ready, x + 104, y + 96, SHEET_READY.w, SHEET_READY.h, r.sheet,
-                                   SHEET_READY.x, SHEET_READY.y);
+        userinterface_image_create(s.ready, x + 104, y + 96, LOBBY_SHEET_READY.w, LOBBY_SHEET_READY.h,
+                                   r.sheet, LOBBY_SHEET_READY.x, LOBBY_SHEET_READY.y);
         userinterface_label_create(s.name, x + 130, y + 30, 150, 16, UI_FONT_BOLD);
         userinterface_label_create(s.info, x + 130, y + 50, 160, 40, UI_FONT_NORMAL);
         dialogs_labelbutton_create(s.button, LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP, room_proc,
@@ -556,8 +551,8 @@ void create() {
         userinterface_imagebutton_create(r.team_buttons[t], 275 + 40 * t, 403, b.w, b.h, userinterface_skin(),
                                          b.x, b.y, b.x, b.y, b.x, b.y, element_proc, USER_TEAM + 1 + t);
     }
-    userinterface_image_create(r.team_marker, 273, 401, SHEET_TEAM_MARKER.w, SHEET_TEAM_MARKER.h, r.sheet,
-                               SHEET_TEAM_MARKER.x, SHEET_TEAM_MARKER.y);
+    userinterface_image_create(r.team_marker, 273, 401, LOBBY_SHEET_TEAM_MARKER.w, LOBBY_SHEET_TEAM_MARKER.h,
+                               r.sheet, LOBBY_SHEET_TEAM_MARKER.x, LOBBY_SHEET_TEAM_MARKER.y);
     show_team_choice(false);
     dialogs_labelbutton_create(r.start, LOBBY_ROOM_GROUP, LOBBY_ROOM_GROUP, CONTROL_LAYER_TOP, room_proc,
                                USER_START, 485, 415, "Commencer");
@@ -598,8 +593,7 @@ void destroy() {
     dialogs_labelbutton_free(r.start);
     dialogs_labelbutton_free(r.leave);
     dialogs_messagebox_free(r.dialog);
-    if (r.sheet >= 0) graphic_textures_unload_texture(s_graphics.textures, r.sheet);
-    r.sheet = -1;
+    r.sheet = -1; // the lobby's
     r.created = false;
 }
 
