@@ -305,6 +305,37 @@ TEST_F(LobbyTest, AnEjectedPlayerIsBackInTheListWithItsMessage) {
     EXPECT_EQ(lobby_message_text(), "");
 }
 
+// Packets a sound server never sends: past their end, with seats or codes out of range. The room stays
+// as it was and nothing is read past a packet.
+TEST_F(LobbyTest, OddRoomPacketsAreBounded) {
+    open_lobby();
+    create_table();
+    const std::vector<Bytes> odd = {
+        vlm::PacketWriter(PACKET_SEAT_AVATAR)
+            .u8(6, 0)
+            .u8(7, 1)
+            .u32(8, 5)
+            .u32(12, 0x7FFFFFFF)
+            .size(60)
+            .finish(),
+        vlm::PacketWriter(PACKET_SEAT_AVATAR).u8(6, 9).u8(7, 1).u32(12, 4).size(52).finish(),
+        vlm::PacketWriter(PACKET_SEAT_DONE).u8(6, 200).finish(),
+        vlm::PacketWriter(PACKET_SEAT_REFRESH).finish(),
+        vlm::PacketWriter(PACKET_TABLE_SETTINGS).u16(6, 999).finish(),
+        vlm::PacketWriter(PACKET_TABLE_SAY).finish(),
+        vlm::PacketWriter(PACKET_TABLE_WHISPER).text(6, std::string(40, 'n')).finish(),
+        vlm::PacketWriter(PACKET_TABLE_CHAT_ERROR).u32(6, 77).finish(),
+        vlm::PacketWriter(PACKET_TABLE_IGNORED).finish(),
+    };
+    for (const Bytes& p : odd)
+        network_deliver(p.data(), uint32_t(p.size()));
+    harness_step(4);
+    EXPECT_EQ(lobby_state(), LOBBY_ROOM);
+    EXPECT_EQ(room_seat_state(0), 2) << "the player's own seat is still drawn from the record";
+    EXPECT_NE(lobby_chat_lines().back().find("n'est pas connect\xE9"), std::string::npos)
+        << "an unknown chat error reads as the first";
+}
+
 // The list over delivered table lists: how many pages, what page 1 and the last page show.
 TEST_F(LobbyTest, PagesAndFilter) {
     open_lobby();
