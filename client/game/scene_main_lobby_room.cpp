@@ -287,6 +287,9 @@ void on_settings() {
     r.my_team = teams ? network_rfifob(12) : 0;
     show_team_choice(teams);
     show_all_seats(); // the seat buttons follow the leader mark
+    // A settings change the server refused (the player stopped leading while it was on its way) is
+    // answered by these settings alone: its dialog would wait for good.
+    if (r.action == ACTION_CONFIGURE && !r.request_pending) close_dialog();
 }
 
 // [SECTION] The start

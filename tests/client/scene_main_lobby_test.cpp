@@ -179,6 +179,20 @@ TEST_F(LobbyTest, AProtectedTableIsRefusedAWrongPasswordThenJoined) {
     network_wfifoset(8);
     main_step_until([] { return false; }, 20);
     EXPECT_EQ(room_option_index(1), 1) << "the turn time stays at 30 s";
+
+    // The same through the room, as if the player had just been told he leads (the race with a leader
+    // change): the server refuses, and its settings close the progress dialog.
+    Bytes lead =
+        vlm::PacketWriter(PACKET_TABLE_SETTINGS).u16(6, number).u8(8, 1).u8(10, 1).u8(11, 1).finish();
+    network_deliver(lead.data(), uint32_t(lead.size()));
+    ASSERT_TRUE(room_options_enabled());
+    int32_t ox, oy;
+    room_option_next_point(1, ox, oy);
+    click(ox, oy);
+    ASSERT_TRUE(main_step_until([] { return !room_dialog_text().empty(); }));
+    ASSERT_TRUE(main_step_until([] { return room_dialog_text().empty(); })) << "refused, the dialog closes";
+    EXPECT_FALSE(room_options_enabled());
+    EXPECT_EQ(room_option_index(1), 1);
     EXPECT_FALSE(bruno->next_of(PACKET_TABLE_SETTINGS, 300)) << "the leader heard of no change";
 
     // The leader leaves: the client leads now.
