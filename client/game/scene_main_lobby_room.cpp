@@ -670,6 +670,8 @@ void room_packet(uint16_t id, uint32_t length) {
         show_all_seats();
         return;
     case PACKET_SEAT_REFRESH:
+        // The answer to a seat request of a player who no longer leads: its dialog closes too.
+        if (r.action <= ACTION_EJECT && !r.request_pending) close_dialog();
         if (seat < SEATS) room_show_seat(seat);
         return;
     case PACKET_TABLE_SETTINGS:

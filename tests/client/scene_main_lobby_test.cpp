@@ -193,6 +193,17 @@ TEST_F(LobbyTest, AProtectedTableIsRefusedAWrongPasswordThenJoined) {
     ASSERT_TRUE(main_step_until([] { return room_dialog_text().empty(); })) << "refused, the dialog closes";
     EXPECT_FALSE(room_options_enabled());
     EXPECT_EQ(room_option_index(1), 1);
+    // And a seat request: refused with the seat alone, which closes its dialog as well.
+    network_deliver(lead.data(), uint32_t(lead.size()));
+    ASSERT_TRUE(room_seat_button_enabled(2));
+    press_seat(2);
+    ASSERT_TRUE(main_step_until([] { return !room_dialog_text().empty(); }));
+    ASSERT_TRUE(main_step_until([] { return room_dialog_text().empty(); })) << "refused, the dialog closes";
+    EXPECT_EQ(room_seat_state(2), 0) << "the seat stays open";
+    Bytes follow =
+        vlm::PacketWriter(PACKET_TABLE_SETTINGS).u16(6, number).u8(8, 0).u8(10, 1).u8(11, 1).finish();
+    network_deliver(follow.data(), uint32_t(follow.size()));
+    ASSERT_EQ(room_start_caption(), "Pret !");
     EXPECT_FALSE(bruno->next_of(PACKET_TABLE_SETTINGS, 300)) << "the leader heard of no change";
 
     // The leader leaves: the client leads now.
