@@ -74,10 +74,12 @@ Server::Server(ServerConfig config, Store* areas_store)
     : config_(std::move(config)), login_(areas_store ? *areas_store : store_, config_.scramble_key,
                                          login_policy(config_), config_.login_threads),
       tables_(areas_store ? *areas_store : store_),
-      chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)) {
+      chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)),
+      collection_(areas_store ? *areas_store : store_) {
     login_.install(transport_, packets_);
     tables_.install(transport_, packets_);
     chat_.install(transport_, packets_);
+    collection_.install(transport_, packets_);
     // Players entering the game get the whole list of tables with their data.
     chat_.set_table_list([this] { return tables_.list_packet(); });
 }

@@ -7,8 +7,8 @@
 //            built from the wire description (common/wire/)
 //   web/     /infos.vlm and the update tree over HTTP
 //   store/   the player data behind one interface (Store), SQLite with its migrations
-//   login/, chat/, tables/, match/, shop/: the game areas; each fills its slots of the packet table
-//            and its part of the session.
+//   login/, chat/, tables/, match/, shop/, collection/: the game areas; each fills its slots of the
+//            packet table and its part of the session.
 // The match engine (match/, its rules in match/RULES.md) is pure: no sockets, no SQL, no clock of its
 // own, and deterministic under a seed. It takes the match state and one move and returns the new state and
 // the events to send; the match area turns those into packets and store calls. Tests drive the engine with
@@ -19,6 +19,7 @@
 #include <string>
 
 #include "chat/chat.h"
+#include "collection/collection.h"
 #include "config.h"
 #include "login/login.h"
 #include "net/packet_table.h"
@@ -62,6 +63,7 @@ class Server {
     LoginArea& login() { return login_; }
     TablesArea& tables() { return tables_; }
     ChatArea& chat() { return chat_; }
+    CollectionArea& collection() { return collection_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -73,6 +75,7 @@ class Server {
     LoginArea login_;
     TablesArea tables_;
     ChatArea chat_;
+    CollectionArea collection_;
 };
 
 } // namespace vlm

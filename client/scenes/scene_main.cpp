@@ -176,6 +176,8 @@ void create() {
 
 void destroy() {
     s_main_state& m = s_main;
+    m.slot = SCENES_NONE; // unregistered, or the table is shutting down: a new start registers again
+    m.pending = false;
     if (!m.created) return;
     for (uint8_t v : {MAIN_VIEW_CHAT, MAIN_VIEW_MENU, MAIN_VIEW_LOBBY, MAIN_VIEW_SHOP})
         main_views[v].proc(SCENE_DESTROY);

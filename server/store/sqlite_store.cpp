@@ -477,6 +477,83 @@ bool SqliteStore::add_cards(int64_t character_id, const std::vector<CardCopy>& c
     return t.commit();
 }
 
+// [SECTION] collection
+
+CollectionResult SqliteStore::discard_card(int64_t character_id, uint32_t uid, size_t keep) {
+    if (!db_) return CollectionResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement owned(db_, "SELECT 1 FROM character_cards WHERE uid = ? AND character_id = ?");
+    owned.integer(1, uid).integer(2, character_id);
+    if (!owned.row()) return CollectionResult::NotOwned;
+    Statement count(db_, "SELECT COUNT(*) FROM character_cards WHERE character_id = ?");
+    count.integer(1, character_id);
+    if (!count.row()) return CollectionResult::Failed;
+    if (size_t(count.column(0)) <= keep) return CollectionResult::TooFew;
+    Statement gone(db_, "DELETE FROM character_cards WHERE uid = ? AND character_id = ?");
+    gone.integer(1, uid).integer(2, character_id);
+    if (!gone.done() || sqlite3_changes(db_) != 1) return CollectionResult::Failed;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
+CollectionResult SqliteStore::use_item(int64_t character_id, uint16_t item_id, const CardCopy& card) {
+    if (!db_) return CollectionResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement take(db_, "UPDATE character_items SET quantity = quantity - 1 "
+                        "WHERE character_id = ? AND item_id = ? AND quantity > 0");
+    take.integer(1, character_id).integer(2, item_id);
+    if (!take.done()) return CollectionResult::Failed;
+    if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
+    Statement empty(db_,
+                    "DELETE FROM character_items WHERE character_id = ? AND item_id = ? AND quantity = 0");
+    empty.integer(1, character_id).integer(2, item_id);
+    if (!empty.done()) return CollectionResult::Failed;
+    Statement write(db_,
+                    "UPDATE character_cards SET marks = ?, skill_id = ?, progress = ?, progress_max = ?, "
+                    "sign = ?, stats = ?, badge = ?, arrows = ? WHERE uid = ? AND character_id = ?");
+    write.integer(1, card.marks).integer(2, card.skill_id).integer(3, card.progress);
+    write.integer(4, card.progress_max).integer(5, card.sign).blob(6, card.stats.data(), card.stats.size());
+    write.integer(7, card.badge).blob(8, card.arrows.data(), card.arrows.size());
+    write.integer(9, card.uid).integer(10, character_id);
+    if (!write.done()) return CollectionResult::Failed;
+    if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
+CollectionResult SqliteStore::switch_skill(int64_t character_id, uint16_t skill_id, bool active,
+                                           const std::array<uint8_t, 4>& stones) {
+    if (!db_) return CollectionResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement skill(db_, "UPDATE character_skills SET active = ? WHERE character_id = ? AND skill_id = ?");
+    skill.integer(1, active ? 1 : 0).integer(2, character_id).integer(3, skill_id);
+    if (!skill.done()) return CollectionResult::Failed;
+    if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
+    Statement st(db_, "UPDATE characters SET passive_stones = ?, passive_stones_max = ?, active_stones = ?, "
+                      "active_stones_max = ? WHERE id = ?");
+    st.integer(1, stones[0]).integer(2, stones[1]).integer(3, stones[2]).integer(4, stones[3]);
+    st.integer(5, character_id);
+    if (!st.done() || sqlite3_changes(db_) != 1) return CollectionResult::Failed;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
+CollectionResult SqliteStore::add_items(int64_t character_id, uint16_t item_id, uint8_t count) {
+    if (!db_) return CollectionResult::Failed;
+    if (count == 0) return CollectionResult::Done; // an entry never holds 0
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement held(db_, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
+    held.integer(1, character_id).integer(2, item_id);
+    const int64_t before = held.row() ? held.column(0) : 0;
+    if (before + count > 255) return CollectionResult::Full;
+    Statement put(db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, ?) "
+                       "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = excluded.quantity");
+    put.integer(1, character_id).integer(2, item_id).integer(3, before + count);
+    if (!put.done()) return CollectionResult::Failed;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
 // [SECTION] shop
 
 std::vector<ShopEntry> SqliteStore::catalogue() {

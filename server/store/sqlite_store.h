@@ -51,6 +51,11 @@ class SqliteStore final : public Store {
     StoreResult set_access_level(const std::string& name, uint8_t level) override;
     std::optional<CreationTimes> creation_times(const std::string& name) override;
     bool add_cards(int64_t character_id, const std::vector<CardCopy>& cards) override;
+    CollectionResult discard_card(int64_t character_id, uint32_t uid, size_t keep) override;
+    CollectionResult use_item(int64_t character_id, uint16_t item_id, const CardCopy& card) override;
+    CollectionResult switch_skill(int64_t character_id, uint16_t skill_id, bool active,
+                                  const std::array<uint8_t, 4>& stones) override;
+    CollectionResult add_items(int64_t character_id, uint16_t item_id, uint8_t count) override;
     std::vector<ShopEntry> catalogue() override;
     std::optional<Avatar> set_avatar(int64_t character_id, const std::vector<uint8_t>& data) override;
     std::optional<Avatar> avatar(uint32_t number) override;

@@ -109,6 +109,15 @@ enum class StoreResult {
     Failed,      // the database refused (busy, full disk...)
 };
 
+// Results of the collection changes.
+enum class CollectionResult {
+    Done,
+    NotOwned, // the character has no such card copy, item or skill
+    TooFew,   // throwing the copy away would leave too few cards
+    Full,     // the inventory holds 255 of the item already
+    Failed,   // the database refused
+};
+
 class Store {
   public:
     virtual ~Store() = default;
@@ -154,6 +163,19 @@ class Store {
     virtual std::optional<CreationTimes> creation_times(const std::string& name) = 0;
     // Adds card copies to the character's collection, all or none; the store numbers them.
     virtual bool add_cards(int64_t character_id, const std::vector<CardCopy>& cards) = 0;
+
+    // [SECTION] collection (the collection menus and the admin's gifts)
+    // Each change is one transaction: done whole, or not at all (and then the answer says why).
+    // Throws copy `uid` away when the character owns it and more than `keep` copies in all.
+    virtual CollectionResult discard_card(int64_t character_id, uint32_t uid, size_t keep) = 0;
+    // Takes one item `item_id` from the character and writes `card` (a copy the character owns, by its
+    // uid) with its new values.
+    virtual CollectionResult use_item(int64_t character_id, uint16_t item_id, const CardCopy& card) = 0;
+    // Sets skill `skill_id` (one the character has) on or off and the character's four stone bytes.
+    virtual CollectionResult switch_skill(int64_t character_id, uint16_t skill_id, bool active,
+                                          const std::array<uint8_t, 4>& stones) = 0;
+    // Adds `count` of an item to the character's inventory, the quantity held staying at most 255.
+    virtual CollectionResult add_items(int64_t character_id, uint16_t item_id, uint8_t count) = 0;
 
     // [SECTION] shop
     // The shop's catalogue, in its display order.

@@ -50,6 +50,19 @@ class ForwardingStore : public Store {
     std::vector<CardCopy> cards(int64_t character) override { return inner->cards(character); }
     std::vector<SkillEntry> skills(int64_t character) override { return inner->skills(character); }
     std::vector<ItemEntry> items(int64_t character) override { return inner->items(character); }
+    CollectionResult discard_card(int64_t character, uint32_t uid, size_t keep) override {
+        return inner->discard_card(character, uid, keep);
+    }
+    CollectionResult use_item(int64_t character, uint16_t item, const CardCopy& card) override {
+        return inner->use_item(character, item, card);
+    }
+    CollectionResult switch_skill(int64_t character, uint16_t skill, bool active,
+                                  const std::array<uint8_t, 4>& stones) override {
+        return inner->switch_skill(character, skill, active, stones);
+    }
+    CollectionResult add_items(int64_t character, uint16_t item, uint8_t count) override {
+        return inner->add_items(character, item, count);
+    }
     std::optional<Avatar> set_avatar(int64_t character, const std::vector<uint8_t>& data) override {
         return inner->set_avatar(character, data);
     }

@@ -114,6 +114,8 @@ struct cg_result_banner {
     uint32_t colour;
 };
 std::vector<cg_result_banner> result_banners();
+// The winner's mark of the end-of-match rows, on game sheet 2 below the banners.
+constexpr cg_rect CG_WINNER_MARK = {1, 407, 25, 26};
 
 // Title screen sheet: five 185x50 menu buttons in three states (normal, pointed at, pressed) and a
 // logo.
