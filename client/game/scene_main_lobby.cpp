@@ -20,6 +20,7 @@
 #include "client/resources/player_infos.h"
 #include "client/resources/resources.h"
 #include "client/scenes/scene_main.h"
+#include "client/scenes/scene_main_chat.h"
 #include "client/sound/sounds.h"
 #include "client/ui/controls.h"
 #include "client/ui/dialogs.h"
@@ -428,7 +429,28 @@ void chat_typed(const std::string& text) {
 
 // [SECTION] Reports
 
-void list_proc(uint8_t group, uint8_t code, int32_t, intptr_t user) {
+// A choice of the players box's menu: what the chat view does for it, in the chat view.
+void players_choice(int32_t item) {
+    int32_t player = dialogs_namesbox_player(s_lobby.players);
+    if (player < 0 || size_t(player) >= pinfos_names.size()) return;
+    const std::string name = pinfos_names[size_t(player)].name;
+    switch (item) {
+    case DIALOGS_NAMES_AWAY:
+        chat_away_button();
+        break;
+    case DIALOGS_NAMES_PRIVATE:
+        chat_open_private(name);
+        break;
+    case DIALOGS_NAMES_INFOS:
+        chat_ask_info(name);
+        break;
+    default: // trading is not offered by the server; a new deck is the moderators' chat command
+        return;
+    }
+    main_switch_view(MAIN_VIEW_CHAT);
+}
+
+void list_proc(uint8_t group, uint8_t code, int32_t value, intptr_t user) {
     if (group == DIALOGS_GROUP_ROOM && user >= USER_TILE && user < USER_TILE + TILES) {
         int32_t tile = int32_t(user - USER_TILE) + 1;
         if (code == DIALOGS_ROOM_ENTER) select_tile(tile);
@@ -467,6 +489,10 @@ void list_proc(uint8_t group, uint8_t code, int32_t, intptr_t user) {
             s_lobby.join_password = dialogs_inputform_text(s_lobby.password_form, 0);
             show_progress("Mise en relation avec la table de jeu ...", PENDING_JOIN);
         }
+        return;
+    }
+    if (group == DIALOGS_GROUP_NAMESBOX && code == DIALOGS_CHOSEN) {
+        players_choice(value);
         return;
     }
     if (group == DIALOGS_GROUP_MESSAGE && user == USER_MESSAGE) {

@@ -376,42 +376,6 @@ void send_whisper(const std::string& to, const std::string& text) {
     network_wfifoset(total);
 }
 
-void chat_executor(uint8_t command, const TStringArray& arguments) {
-    switch (command) {
-    case COMMAND_HELP:
-        for (const char* line :
-             {"Liste des commandes disponibles :", "  - /clear : Nettoyer le chat.",
-              "  - /me <message> : Effectuer une action \xE9"
-              "crite.",
-              "  - /tell <pseudo> <message> : Envoyer un message priv\xE9.", "Fin de la liste."})
-            lobby_chat_add(3, line);
-        break;
-    case COMMAND_CLEAR:
-        lobby_chat_clear();
-        break;
-    case COMMAND_ME: {
-        std::string text = commands_join(arguments, 0);
-        lobby_chat_add(4, "* " + own_name() + " " + text);
-        send_text(PACKET_TABLE_EMOTE, text);
-        break;
-    }
-    case COMMAND_TELL: {
-        std::string to = commands_player_name(arguments.empty() ? std::string() : arguments[0]);
-        std::string text = commands_join(arguments, 1);
-        lobby_chat_add(6, whisper_line(own_name(), to, text));
-        send_whisper(to, text);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// The chat box sounds the error as it writes a line of colour 1.
-void chat_error(const std::string& message) {
-    lobby_chat_add(1, "* " + message);
-}
-
 std::string received_text(uint32_t offset, uint32_t length) {
     std::string text;
     if (length > offset) network_rfifostr(offset, std::min(length - offset, NETWORK_MAX_TEXT_READ), text);
@@ -749,18 +713,14 @@ void room_close_dialogs() {
 }
 
 void room_chat_typed(const std::string& text) {
-    s_commands_procresult parsed = commands_parse(text);
-    if (parsed.result.code == COMMANDS_PARSE_ERROR) {
-        chat_error(parsed.result.message);
-        return;
-    }
-    if (parsed.result.code == COMMANDS_PLAIN_TEXT) {
-        lobby_chat_add(0, say_line(own_name(), text));
-        send_text(PACKET_TABLE_SAY, text);
-        return;
-    }
-    s_commands_execresult done = commands_execute(parsed.command, parsed.arguments, chat_executor);
-    if (done.code == COMMANDS_MISSING_ARGUMENTS) chat_error(done.message);
+    s_commands_tableresult r = commands_table_chat(text, own_name(), coloured_name(own_name()));
+    if (r.clear) lobby_chat_clear();
+    // The chat box sounds the error itself as it writes the error line.
+    for (const s_commands_tableline& line : r.lines)
+        lobby_chat_add(line.colour, line.text);
+    if (r.send == COMMANDS_TABLE_SEND_SAY) send_text(PACKET_TABLE_SAY, r.text);
+    if (r.send == COMMANDS_TABLE_SEND_EMOTE) send_text(PACKET_TABLE_EMOTE, r.text);
+    if (r.send == COMMANDS_TABLE_SEND_WHISPER) send_whisper(r.name, r.text);
 }
 
 // [SECTION] Test hooks

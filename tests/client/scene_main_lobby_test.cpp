@@ -169,6 +169,22 @@ TEST_F(LobbyTest, AProtectedTableIsRefusedAWrongPasswordThenJoined) {
     ASSERT_TRUE(heard);
     EXPECT_EQ(text_at(*heard, 6), "Aldric");
     EXPECT_EQ(text_at(*heard, 38), "Salut Bruno");
+    // A whisper typed with the name in lower case goes to the player as the list writes him.
+    room_chat_typed("/tell bruno psst");
+    harness_step(2);
+    EXPECT_NE(lobby_chat_lines().back().find("\x8B"
+                                             "Aldric\xBB"
+                                             "Bruno\x9B psst"),
+              std::string::npos);
+    std::optional<Bytes> whispered = bruno->next_of(PACKET_TABLE_WHISPER);
+    ASSERT_TRUE(whispered);
+    EXPECT_EQ(text_at(*whispered, 6), "Aldric");
+    EXPECT_EQ(text_at(*whispered, 38), "psst");
+    room_chat_typed("/me salue");
+    harness_step(2);
+    std::optional<Bytes> emote = bruno->next_of(PACKET_TABLE_EMOTE);
+    ASSERT_TRUE(emote);
+    EXPECT_EQ(text_at(*emote, 38), "salue");
 
     // A settings change sent by hand by a player who does not lead: the server puts the client back
     // in step and nobody else hears of a change.
