@@ -830,9 +830,7 @@ uint8_t lobby_state() {
 void lobby_set_state(uint8_t state) {
     uint8_t was = s_lobby.state;
     if (state > LOBBY_END || state == LOBBY_LIST) return; // the list is reached by leaving the table only
-    s_lobby.state = state;
-    // Back from a cancelled selection or from the end view, the room fades in from black.
-    if (state == LOBBY_ROOM && was != LOBBY_ROOM) room_resume();
+    s_lobby.state = state; // the views that hand back to the room fade it in themselves (room_resume)
     if (lobby_shown() && music_of(state) != music_of(was)) music_fade_to(music_of(state));
 }
 

@@ -338,7 +338,8 @@ TEST_F(LobbyTest, AnEjectedPlayerIsBackInTheListWithItsMessage) {
     EXPECT_EQ(lobby_state(), LOBBY_END);
     EXPECT_TRUE(main_at_table());
     EXPECT_EQ(lobby_message_text(), "");
-    lobby_set_state(LOBBY_ROOM);
+    lobby_set_state(LOBBY_ROOM); // as the end view hands back
+    room_resume();
     ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_LIST; }));
     EXPECT_FALSE(main_at_table());
     EXPECT_EQ(lobby_message_text(), "Vous avez \xE9t\xE9 \xE9ject\xE9 de la table de jeu !");
