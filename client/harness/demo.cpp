@@ -1,7 +1,7 @@
 // vlm_demo: runs the client headless for a number of frames and writes screenshots, so the game
 // can be looked at on a machine without a display; with an account, it also goes through the login
 // screen against the running server and writes the login form, the character choice, the menu view
-// and its sub-menus. Started by scripts/play when there is no display.
+// and its sub-menus, the game tables' list and a room. Started by scripts/play when there is no display.
 #include <cstdio>
 #include <algorithm>
 #include <chrono>
@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "client/game/scene_main_lobby.h"
+#include "client/game/scene_main_lobby_room.h"
 #include "client/harness/harness.h"
 #include "client/scenes/scene_login.h"
 #include "client/scenes/scene_main.h"
@@ -35,9 +37,10 @@ void usage() {
                          "against the server the game folder's Velmora.ini names, and writes login.png\n"
                          "(the login form) and characters.png (the character choice), then chooses the\n"
                          "first character and writes chat.png (the main scene's chat view), menu.png and\n"
-                         "the sub-menus (menu_cards.png, ...), shop.png (the shop's buying panel) and\n"
-                         "shop_pack.png (a card pack bought and its cards presented: the character pays\n"
-                         "for it).\n");
+                         "the sub-menus (menu_cards.png, ...), then opens the game tables and writes\n"
+                         "lobby.png (the list) and room.png (a new table with a computer opponent), then\n"
+                         "shop.png (the shop's buying panel) and shop_pack.png (a card pack bought and its\n"
+                         "cards presented: the character pays for it).\n");
 }
 
 void write_frame(const std::string& path) {
@@ -177,6 +180,41 @@ bool visit_shop(const std::string& out) {
     return true;
 }
 
+void click(int32_t x, int32_t y) {
+    harness_click(x, y);
+    harness_step(2);
+}
+
+// From the main scene: "Tables de jeu", the list (lobby.png), a new table, a computer in its second
+// seat (the leader's seat button goes open, closed, computer), the room (room.png).
+bool tables_tour(const std::string& out) {
+    harness_mouse_move(630, 470); // off the tiles: the list opens on tile 1
+    main_switch_view(MAIN_VIEW_LOBBY);
+    if (!step_until([] { return main_current_view() == MAIN_VIEW_LOBBY; })) return false;
+    harness_step(30);
+    write_frame(out + "/lobby.png");
+    int32_t x, y;
+    lobby_create_point(x, y);
+    click(x, y);
+    harness_step(14);
+    for (int i = 0; i < 2; i++) { // the form's name as it stands, no password
+        harness_key(SDLK_RETURN);
+        harness_step(2);
+    }
+    if (!step_until([] { return lobby_state() == LOBBY_ROOM; })) return false;
+    for (uint8_t wanted : {uint8_t(1), uint8_t(2)}) {
+        harness_step(4);
+        room_seat_button_point(1, x, y);
+        click(x, y);
+        if (!step_until([wanted] { return room_seat_state(1) == wanted && room_dialog_text().empty(); }))
+            return false;
+    }
+    harness_mouse_move(630, 10);
+    harness_step(30);
+    write_frame(out + "/room.png");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,7 +282,7 @@ int main(int argc, char** argv) {
     bool logged_in = true;
     if (!account.empty() && !gallery) {
         if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
-        logged_in = log_in(account, password, out) && enter_chat(out) && visit_menus(out);
+        logged_in = log_in(account, password, out) && enter_chat(out) && visit_menus(out) && tables_tour(out);
         if (logged_in && !visit_shop(out)) std::fprintf(stderr, "vlm_demo: the shop could not be visited\n");
     }
     harness_stop();

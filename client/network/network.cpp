@@ -198,6 +198,11 @@ void network_wfifoset(uint32_t length) {
     socket_wfifoset(s_network.socket, length);
 }
 
+void network_wfifohead(uint16_t id, uint32_t total) {
+    network_wfifow(WIRE_ID_OFFSET, id);
+    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
+}
+
 std::string network_scramble(std::string_view text) {
     return wire_scramble(text, s_network.key);
 }

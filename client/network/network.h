@@ -69,6 +69,8 @@ void network_wfifow(uint32_t offset, uint16_t value);
 void network_wfifol(uint32_t offset, uint32_t value);
 void network_wfifostr(uint32_t offset, std::string_view text);
 void network_wfifoset(uint32_t length);
+// Starts a packet of `total` bytes: its id and its payload length.
+void network_wfifohead(uint16_t id, uint32_t total);
 
 std::string network_scramble(std::string_view text);
 std::string network_unscramble(std::string_view text);

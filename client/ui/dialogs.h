@@ -275,6 +275,9 @@ void dialogs_labelbutton_create(c_dialogs_labelbutton& b, int32_t group, int32_t
                                 const std::string& label);
 void dialogs_labelbutton_show(c_dialogs_labelbutton& b, bool shown);
 void dialogs_labelbutton_set_enabled(c_dialogs_labelbutton& b, bool enabled);
+// A new caption, centred as at creation.
+void dialogs_labelbutton_set_label(c_dialogs_labelbutton& b, const std::string& label);
+void dialogs_labelbutton_move(c_dialogs_labelbutton& b, int32_t x, int32_t y);
 // Fades the button and its label; the end reports (9, 200) and (9, 219).
 void dialogs_labelbutton_fade(c_dialogs_labelbutton& b, uint8_t from, uint8_t to, int32_t step);
 void dialogs_labelbutton_draw(c_dialogs_labelbutton& b);

@@ -213,6 +213,8 @@ TEST_F(ContentArchive, SkinsCarryEveryPieceOfTheLayout) {
     add("lock open", SKIN_LOCK_OPEN);
     add("lock closed", SKIN_LOCK_CLOSED);
     add("team mark", SKIN_TEAM_MARK);
+    for (int k = 0; k < 2; ++k)
+        add("team badge " + std::to_string(k + 1), SKIN_TEAM_BADGES[k]);
     for (int k = 0; k < 8; ++k)
         add("table number " + std::to_string(k + 1), SKIN_TABLE_NUMBERS[k]);
     for (int d = 0; d < 10; ++d)
