@@ -845,8 +845,10 @@ bool lobby_shown() {
 void lobby_set_match_running(bool running) {
     s_lobby.match_running = running;
     if (!s_lobby.created || s_lobby.state == LOBBY_LIST) return;
+    // The match is over: the chat box closes at once and its bar comes back usable.
+    if (!running) dialogs_minichat_close(s_lobby.chat, false);
     dialogs_chatbar_show(s_lobby.bar, !running && !s_lobby.chat_suspended);
-    dialogs_chatbar_enable(s_lobby.bar, !running && !s_lobby.chat_suspended && !s_lobby.chat.open);
+    dialogs_chatbar_enable(s_lobby.bar, !running && !s_lobby.chat_suspended);
 }
 
 void lobby_chat_add(uint8_t colour, const std::string& text) {
@@ -926,6 +928,14 @@ void lobby_sort_point(int32_t& x, int32_t& y) {
 
 void lobby_next_page_point(int32_t& x, int32_t& y) {
     x = s_lobby.pager.next.x + 12, y = s_lobby.pager.next.y + 12;
+}
+
+bool lobby_chat_open() {
+    return dialogs_minichat_is_open(s_lobby.chat);
+}
+
+bool lobby_chat_bar_usable() {
+    return s_lobby.bar.shown && s_lobby.bar.button.enabled;
 }
 
 std::vector<std::string> lobby_chat_lines() {

@@ -69,6 +69,9 @@ uint8_t lobby_page_count();
 uint16_t lobby_tile_table(int32_t tile);
 // The text of the open message dialog, "" when none is open.
 std::string lobby_message_text();
+// Whether the table chat box is open, and whether its button bar is shown with its button enabled.
+bool lobby_chat_open();
+bool lobby_chat_bar_usable();
 // The table chat box's lines, oldest first.
 std::vector<std::string> lobby_chat_lines();
 void lobby_message_ok_point(int32_t& x, int32_t& y);

@@ -33,7 +33,7 @@ s_match_state s_game;
 constexpr int32_t G = LOBBY_MATCH_GROUP;
 constexpr int32_t SHEET_SIZE = 512;
 constexpr int32_t BOARD_X = 182, BOARD_Y = 30;
-constexpr int32_t HAND_X = 558, HAND_Y = 31, HAND_PITCH = 83;
+constexpr int32_t HAND_X = 558, HAND_Y = 31, HAND_PITCH = 83, HAND_CARD_W = 68, HAND_CARD_H = 82;
 constexpr int32_t MARKER_W = 70, MARKER_H = 45, MARKER_ANIMATION = 1001, MARKER_DELAY = 4;
 constexpr int32_t MARKER_HAND_X = 505, MARKER_HAND_Y = 30, MARKER_CELL_DX = 53, MARKER_CELL_DY = 1;
 constexpr int32_t MARKER_PANEL_X = -25, MARKER_PANEL_Y = 118;
@@ -687,6 +687,7 @@ void await_unless(uint8_t what, bool something_moves) {
 }
 
 void event_result(uint8_t result) {
+    s_game.result = result;
     if (result == GAMEBOARD_RESULT_CANCELLED) {
         starter_stop();
         s_game.starter.shown = false;
@@ -706,6 +707,7 @@ void event_result(uint8_t result) {
 
 void match_event(int32_t code, const int32_t p[7]) {
     c_dialogs_gameboard& b = s_game.board;
+    s_game.played.push_back(code);
     switch (code) {
     case EV_BLOCKS_DONE: {
         s_game.falling_shown = false;
@@ -842,7 +844,7 @@ void setup(const s_reader& r) {
     s.turn_seconds = r.b(10);
     for (int32_t i = 0; i < 4; i++)
         s.seats[i] = r.b(11 + uint32_t(i));
-    lobby_set_match_running(s.turn_seconds > 0);
+    if (s.turn_seconds > 0) lobby_set_match_running(true);
 
     // 1. A clean slate; the queue holds still until the first turn begins.
     s.queue.entries.clear();
@@ -853,6 +855,8 @@ void setup(const s_reader& r) {
     s.my_turn = s.frame_pause = s.match_over = s.timer_running = s.auto_play = false;
     s.placing = s.target_pending = s.closing = false;
     s.turn_deadline = s.saved_seconds = 0;
+    s.played.clear();
+    s.result = 0xFF;
 
     // 2. Board and score panel.
     userinterface_set_owner(G, G);
@@ -1212,4 +1216,16 @@ void game_set_table(uint16_t number) {
 
 s_match_state& game_state() {
     return s_game;
+}
+
+void game_hand_point(int32_t slot, int32_t& x, int32_t& y) {
+    x = HAND_X + HAND_CARD_W / 2;
+    y = HAND_Y + HAND_PITCH * hand_rank(slot) + HAND_CARD_H / 2;
+}
+
+void game_cell_point(int32_t cell, int32_t& x, int32_t& y) {
+    const bool big = s_game.board.board_type != GAMEBOARD_5X5;
+    cell_corner(cell, x, y);
+    x += big ? 42 : 34;
+    y += big ? 51 : 41;
 }

@@ -107,10 +107,15 @@ struct s_match_state {
     double opening_deadline = 0;   // the starter's colour is shown until then (0: not waiting)
     bool first_turn_glide = false; // the running glide begins the first turn when it arrives
     bool queue_full_told = false;  // once per stall: the log says the queue is full, not every drop
+    std::vector<int32_t> played;   // the event codes played since the set-up, in order (tests, the demo)
+    uint8_t result = 0xFF;         // the result shown (0xFF: none yet)
 };
 
 // The view's state (tests, the benchmark).
 s_match_state& game_state();
+// Where to point at hand slot 1-5 (as the hand stands now) and at a board cell (tests, the demo).
+void game_hand_point(int32_t slot, int32_t& x, int32_t& y);
+void game_cell_point(int32_t cell, int32_t& x, int32_t& y);
 // Queue operations: a call of match_event(code, p1..p7), a wait, one step (once a frame), the pause.
 void match_queue_push(int32_t code, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0, int32_t p4 = 0,
                       int32_t p5 = 0, int32_t p6 = 0, int32_t p7 = 0);

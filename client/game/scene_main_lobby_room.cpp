@@ -677,6 +677,7 @@ void room_set_table(uint16_t number) {
 
 void room_start() {
     s_room_state& r = s_room;
+    if (!r.created) return;
     r.action = ACTION_NONE;
     r.request_pending = false;
     r.my_team = 0;
@@ -694,8 +695,10 @@ void room_start() {
     userinterface_hide(r.overlay.h);
 }
 
+// The selection and end views hand back here; in a scene without the room there is nothing to fade in.
 void room_resume() {
     s_room_state& r = s_room;
+    if (!r.created) return;
     r.action = ACTION_NONE;
     close_dialog();
     show_all_seats();
@@ -706,6 +709,7 @@ void room_resume() {
 
 void room_close_dialogs() {
     s_room_state& r = s_room;
+    if (!r.created) return;
     r.action = ACTION_NONE;
     close_dialog();
     r.fading_in = false;

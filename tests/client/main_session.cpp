@@ -166,7 +166,7 @@ std::optional<std::vector<uint8_t>> MainPeer::next(int ms) {
         int left = int(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count());
-        if (left <= 0) return std::nullopt;
+        if (left < 0) return std::nullopt; // 0 still looks once: next(0) reads what has come
         pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, left) <= 0) return std::nullopt;
         uint8_t b[65536];
