@@ -1053,6 +1053,10 @@ void destroy() {
     pointer_stop();
     if (s.overlay_fade >= 0 && object_used(s.overlay_fade)) object_free(s.overlay_fade);
     s.overlay_fade = -1;
+    // A view made again (a new main scene) has not opened yet: cards that come start no choice.
+    s.opened = s.choice_phase = s.choice_timer_running = false;
+    s.rewards_received = s.page_wanted = false;
+    s.fade_stage = 0;
     dialogs_panel_free(s.status);
     cardpopup_free(s.popup);
     for (auto& row : s.cards)

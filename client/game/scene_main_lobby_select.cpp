@@ -74,8 +74,14 @@ void play(int32_t n) {
     sound_play_effect(n);
 }
 
+// The player's colour, as the match gives it to his cards: his team's in team play (team - 1), else his
+// seat's (my_colour - 1 names the seat).
 uint8_t frame_colour() {
-    return uint8_t(my_colour > 0 ? my_colour - 1 : 0);
+    if (my_colour == 0) return 0;
+    const uint8_t seat = uint8_t((my_colour - 1) & 3);
+    const int32_t room = pinfos_room_index(s_select.table);
+    const uint8_t team = room >= 0 ? pinfos_rooms[size_t(room)].seats[seat].team : 0;
+    return team > 0 ? uint8_t((team - 1) & 3) : seat;
 }
 
 void set_right_area() {
@@ -399,6 +405,10 @@ std::string select_box_text() {
 
 int32_t select_viewer_copy() {
     return dialogs_cardviewer_current(s_select.viewer);
+}
+
+uint8_t select_frame_colour() {
+    return s_select.viewer.colour;
 }
 
 bool select_banner_shown() {

@@ -31,6 +31,8 @@ std::string select_box_text();
 // The front copy the viewer shows (index into pinfos_cards), -1 none.
 int32_t select_viewer_copy();
 bool select_banner_shown();
+// The colour the viewer and the chosen cards are framed in.
+uint8_t select_frame_colour();
 // Every sound effect the view played, in order.
 const std::vector<int32_t>& select_sounds();
 // Where to point at the grid's cell of card type `type`, at chosen card `slot`, at the dialog's accept

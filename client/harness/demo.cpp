@@ -1,7 +1,8 @@
 // vlm_demo: runs the client headless for a number of frames and writes screenshots, so the game
 // can be looked at on a machine without a display; with an account, it also goes through the login
 // screen against the running server and writes the login form, the character choice, the menu view
-// and its sub-menus, the game tables' list and a room. Started by scripts/play when there is no display.
+// and its sub-menus, the game tables' list and a room, a whole match against a computer opponent up to
+// its rewards page. Started by scripts/play when there is no display.
 #include <cstdio>
 #include <algorithm>
 #include <chrono>
@@ -11,10 +12,15 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "client/game/scene_main_lobby.h"
+#include "client/game/scene_main_lobby_end.h"
+#include "client/game/scene_main_lobby_game.h"
 #include "client/game/scene_main_lobby_room.h"
+#include "client/game/scene_main_lobby_select.h"
 #include "client/harness/harness.h"
+#include "client/harness/match_play.h"
 #include "client/scenes/scene_login.h"
 #include "client/scenes/scene_main.h"
 #include "client/scenes/scene_main_chat.h"
@@ -38,7 +44,10 @@ void usage() {
                          "(the login form) and characters.png (the character choice), then chooses the\n"
                          "first character and writes chat.png (the main scene's chat view), menu.png and\n"
                          "the sub-menus (menu_cards.png, ...), then opens the game tables and writes\n"
-                         "lobby.png (the list) and room.png (a new table with a computer opponent), then\n"
+                         "lobby.png (the list) and room.png (a new table with a computer opponent), plays a\n"
+                         "whole match against it by clicks: select.png (five cards chosen), match.png (in\n"
+                         "the middle of the match), battle.png (a battle, when one comes), end.png (the\n"
+                         "end view), rewards.png (the rewards page), then back to the room; then\n"
                          "shop.png (the shop's buying panel) and shop_pack.png (a card pack bought and its\n"
                          "cards presented: the character pays for it).\n");
 }
@@ -215,6 +224,99 @@ bool tables_tour(const std::string& out) {
     return true;
 }
 
+// Steps frames until `done` like step_until, for as long as a match may last (about 5 minutes).
+template <class F> bool step_long(F done) {
+    for (int i = 0; i < 30000 && !done(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        harness_step(1);
+    }
+    return done();
+}
+
+bool match_played(int32_t code) {
+    const std::vector<int32_t>& v = game_state().played;
+    return std::find(v.begin(), v.end(), code) != v.end();
+}
+
+// From the room with a computer seated: the start, five cards picked on the grid and confirmed
+// (select.png), the whole match by clicks (match.png once half the hand is played, battle.png on the
+// first battle), the end view (end.png), the winner's choice when cards are at stake, the rewards page
+// (rewards.png), "Retour" to the room.
+bool match_tour(const std::string& out) {
+    int32_t x, y;
+    room_start_point(x, y);
+    click(x, y);
+    if (!step_until([] { return lobby_state() == LOBBY_SELECT; })) return false;
+    harness_step(20);
+    for (int32_t type = 1; type <= 10 && select_chosen_count() < SELECT_CHOSEN; type++) {
+        select_grid_point(type, x, y);
+        harness_mouse_move(x, y);
+        harness_step(2);
+        click(x, y);
+    }
+    if (select_chosen_count() != SELECT_CHOSEN || !step_until([] { return !select_box_text().empty(); }))
+        return false;
+    harness_step(14);
+    write_frame(out + "/select.png");
+    select_box_button_point(false, x, y);
+    click(x, y);
+    if (!step_until([] { return lobby_state() == LOBBY_MATCH; })) return false;
+    bool mid_written = false, battle_written = false;
+    const bool over = step_long([&] {
+        match_play_step();
+        const s_match_state& s = game_state();
+        if (!mid_written && !s.my_turn && std::count(std::begin(s.hand_ids), std::end(s.hand_ids), -1) >= 2) {
+            mid_written = true;
+            harness_mouse_move(630, 470);
+            harness_step(10);
+            write_frame(out + "/match.png");
+        }
+        if (!battle_written && match_played(502)) { // both battle numbers counting
+            battle_written = true;
+            harness_step(8);
+            write_frame(out + "/battle.png");
+        }
+        return lobby_state() != LOBBY_MATCH;
+    });
+    if (!over || lobby_state() != LOBBY_END) {
+        std::fprintf(stderr, "vlm_demo: the match did not end\n");
+        return false;
+    }
+    // The end view: the winner's choice when cards are at stake, else the rewards page at once.
+    step_until([] { return !end_choice_text().empty() || !end_box_text().empty() || end_rewards_shown(); });
+    harness_step(30);
+    write_frame(out + "/end.png");
+    if (!end_choice_text().empty()) {
+        if (!step_until([] {
+                return end_card_enabled(1, 0) || end_card_enabled(1, 1) || end_card_enabled(1, 2) ||
+                       end_card_enabled(1, 3) || end_card_enabled(1, 4);
+            }))
+            return false;
+        for (int32_t column = 0; column < 5 && end_box_text().empty(); column++)
+            if (end_card_enabled(1, column)) {
+                end_card_point(1, column, x, y);
+                harness_mouse_move(x, y);
+                harness_step(2);
+                click(x, y);
+            }
+        if (step_until([] { return end_box_text() == "Confirmez-vous ?   "; })) {
+            harness_step(14);
+            end_box_button_point(false, x, y);
+            click(x, y);
+        }
+    }
+    if (!step_long([] { return end_back_enabled(); })) {
+        std::fprintf(stderr, "vlm_demo: no rewards page\n");
+        return false;
+    }
+    harness_mouse_move(630, 10);
+    harness_step(10);
+    write_frame(out + "/rewards.png");
+    end_back_point(x, y);
+    click(x, y);
+    return step_until([] { return lobby_state() == LOBBY_ROOM; });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -282,7 +384,8 @@ int main(int argc, char** argv) {
     bool logged_in = true;
     if (!account.empty() && !gallery) {
         if (!title_written) step_until([] { return title_state() == TITLE_MENU; });
-        logged_in = log_in(account, password, out) && enter_chat(out) && visit_menus(out) && tables_tour(out);
+        logged_in = log_in(account, password, out) && enter_chat(out) && visit_menus(out) &&
+                    tables_tour(out) && match_tour(out);
         if (logged_in && !visit_shop(out)) std::fprintf(stderr, "vlm_demo: the shop could not be visited\n");
     }
     harness_stop();

@@ -16,6 +16,7 @@
 #include "client/game/scene_main_lobby_room.h"
 #include "client/game/scene_main_lobby_select.h"
 #include "client/harness/harness.h"
+#include "client/harness/match_play.h"
 #include "client/network/network.h"
 #include "client/resources/player_infos.h"
 #include "client/scenes/scene_main.h"
@@ -172,45 +173,11 @@ class MatchSessionTest : public MainSessionTest {
             << "the set-up did not come";
     }
 
-    // One step of the player's side of the match by clicks: the default target of an open choice, else
-    // the first card in hand onto the first free cell. False when there was nothing to do.
-    static bool play_step() {
-        s_match_state& s = game_state();
-        if (s.target_pending && s.board.choosing) {
-            int32_t x, y;
-            game_cell_point(s.default_target, x, y);
-            harness_mouse_move(x, y);
-            harness_step(2);
-            click(x, y);
-            return true;
-        }
-        if (!s.my_turn || s.placing || s.target_pending) return false;
-        int32_t slot = 0;
-        for (int32_t k = 1; k <= MATCH_HAND && !slot; k++)
-            if (s.hand_ids[k - 1] != -1 && s.hand[k - 1].enabled) slot = k;
-        if (!slot) return false;
-        int32_t x, y;
-        game_hand_point(slot, x, y);
-        harness_mouse_move(x, y);
-        harness_step(2);
-        click(x, y);
-        if (!s.placing) return false;
-        for (int32_t cell = 0; cell < gameboard_cell_count(s.board); cell++) {
-            if (gamestuff_boardcell_get_type(*gameboard_cell(s.board, cell)) != GAMESTUFF_BOARDCELLTYPE_EMPTY)
-                continue;
-            game_cell_point(cell, x, y);
-            harness_mouse_move(x, y);
-            harness_step(2);
-            click(x, y);
-            return true;
-        }
-        return false;
-    }
     // The match played until its closing fade hands over to the end view.
     void play_to_end() {
         ASSERT_TRUE(main_step_until(
             [] {
-                play_step();
+                match_play_step();
                 return lobby_state() != LOBBY_MATCH;
             },
             40000))
@@ -412,7 +379,7 @@ TEST_F(MatchSessionTest, TheClientPlaysAWholeMatchAgainstAScriptedPlayer) {
                 if (!chat_opened) return true;
             }
             peer.play();
-            play_step();
+            match_play_step();
             return lobby_state() != LOBBY_MATCH;
         },
         40000));
@@ -441,7 +408,7 @@ TEST_F(MatchSessionTest, APlayerLeavingMidMatchForfeits) {
         [&] {
             peer.read();
             peer.play();
-            play_step();
+            match_play_step();
             return peer.hand.size() == 4 && played(200);
         },
         20000));

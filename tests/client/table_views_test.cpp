@@ -257,6 +257,15 @@ TEST_F(SelectViewTest, FivePicksConfirmedSendTheirIdsInSlotOrder) {
     EXPECT_TRUE(sent().empty());
 }
 
+// 0x7070's colour names the seat; the cards take the player's colour as the match gives it: his seat's,
+// or his team's in team play.
+TEST_F(SelectViewTest, TheFramesTakeTheSeatOrTheTeamColour) {
+    EXPECT_EQ(select_frame_colour(), 1) << "seat 1, no teams";
+    seat_players(4, 2, {1, 2, 1, 2});
+    select_start();
+    EXPECT_EQ(select_frame_colour(), 0) << "seat 2 plays for team 1";
+}
+
 TEST_F(SelectViewTest, GivingBackClosesTheColumnUp) {
     EXPECT_EQ(select_viewer_copy(), -1) << "the player has no card 1";
     pick(5);
