@@ -18,6 +18,7 @@
 #include "client/harness/harness.h"
 #include "client/harness/match_play.h"
 #include "client/network/network.h"
+#include "client/resources/definitions.h"
 #include "client/resources/player_infos.h"
 #include "client/scenes/scene_main.h"
 #include "common/base/timer.h"
@@ -201,7 +202,7 @@ TEST_F(MatchSessionTest, AWholeMatchAgainstTheComputerFromTheRoomBackToTheRoom) 
     ASSERT_NO_FATAL_FAILURE(seat_computer(1));
     ASSERT_NO_FATAL_FAILURE(set_option(2, 0)); // "Avec cartes"
     const vlm::CharacterInfo before = aldric();
-    const size_t cards_before = aldric_cards().size();
+    const std::vector<vlm::CardCopy> cards_before = aldric_cards();
     ASSERT_NO_FATAL_FAILURE(start_match());
     ASSERT_NO_FATAL_FAILURE(choose({1, 2, 3, 4, 5}));
     EXPECT_EQ(game_state().kind, 0) << "two seats: the 4x4 board";
@@ -232,6 +233,7 @@ TEST_F(MatchSessionTest, AWholeMatchAgainstTheComputerFromTheRoomBackToTheRoom) 
     click(x, y);
     ASSERT_TRUE(main_step_until([] { return !end_transfer_text().empty(); }, 2000));
     EXPECT_EQ(end_transfer_text().rfind("Carte obtenue : ", 0), 0u) << end_transfer_text();
+    const std::string taken = end_transfer_text().substr(16);
     EXPECT_EQ(end_banner(), 1);
 
     ASSERT_TRUE(main_step_until([] { return end_rewards_shown(); }, 4000));
@@ -244,9 +246,15 @@ TEST_F(MatchSessionTest, AWholeMatchAgainstTheComputerFromTheRoomBackToTheRoom) 
     EXPECT_EQ(std::to_string(after.points - before.points), cp);
     EXPECT_EQ(after.won, before.won + 1);
     EXPECT_EQ(after.lost, before.lost);
-    EXPECT_EQ(aldric_cards().size(), cards_before + 1);
+    const std::vector<vlm::CardCopy> cards_after = aldric_cards();
+    ASSERT_EQ(cards_after.size(), cards_before.size() + 1);
+    const vlm::CardCopy& won = cards_after.back(); // the newest copy
+    EXPECT_TRUE(std::none_of(cards_before.begin(), cards_before.end(),
+                             [&](const vlm::CardCopy& c) { return c.uid == won.uid; }));
+    EXPECT_EQ(card_definitions[won.card_number].name, taken) << "the card the transfer named";
     // And the client's own copy of its data agrees.
-    EXPECT_EQ(pinfos_cards.size(), cards_before + 1);
+    EXPECT_EQ(pinfos_cards.size(), cards_after.size());
+    EXPECT_GE(pinfos_card_index(won.uid), 0);
     EXPECT_EQ(pinfos_characters[pinfos_current].money, after.money);
     EXPECT_EQ(pinfos_characters[pinfos_current].won, after.won);
     EXPECT_EQ(room_start_caption(), "Commencer !") << "the room is back, the client leads";
@@ -354,7 +362,7 @@ TEST_F(MatchSessionTest, TheClockPlaysTheAutomaticMoveAndALeaverForfeits) {
 
 // The client against Bruno, a scripted player: a whole match of clicks on one side and packets on the
 // other. The client opens its chat box before Bruno's last move: the result closes it and gives the bar
-// back. Seed 271: the client begins, so Bruno plays last.
+// back. Mid-match the player looks at the chat view. Seed 271: the client begins, so Bruno plays last.
 TEST_F(MatchSessionTest, TheClientPlaysAWholeMatchAgainstAScriptedPlayer) {
     ASSERT_NO_FATAL_FAILURE(begin(271, false));
     std::unique_ptr<MainPeer> bruno = seat_peer();
@@ -363,11 +371,27 @@ TEST_F(MatchSessionTest, TheClientPlaysAWholeMatchAgainstAScriptedPlayer) {
     ASSERT_NO_FATAL_FAILURE(choose({6, 7, 8, 9, 10}));
     EXPECT_EQ(game_state().starting_player, 0);
     PeerPlayer peer(*bruno);
-    bool chat_opened = false;
+    bool chat_opened = false, away = false;
     ASSERT_TRUE(main_step_until(
         [&] {
             peer.read();
             const s_match_state& s = game_state();
+            if (peer.my_turn && peer.hand.size() == 3 && !away) {
+                // The player looks at the chat view a while: the match goes on, Bruno's card lands.
+                away = true;
+                main_switch_view(MAIN_VIEW_CHAT);
+                if (!main_step_until(
+                        [] { return main_current_view() == MAIN_VIEW_CHAT && !main_switching(); }))
+                    return true;
+                const size_t placed = std::count(s.played.begin(), s.played.end(), 200);
+                peer.play();
+                main_step_until([] { return false; }, 60);
+                if (size_t(std::count(s.played.begin(), s.played.end(), 200)) != placed + 1) return true;
+                main_switch_view(MAIN_VIEW_LOBBY);
+                if (!main_step_until(
+                        [] { return main_current_view() == MAIN_VIEW_LOBBY && !main_switching(); }))
+                    return true;
+            }
             const bool client_done = std::count(std::begin(s.hand_ids), std::end(s.hand_ids), -1) == 5;
             if (peer.my_turn && peer.hand.size() == 1 && client_done && !chat_opened) {
                 // The chat box's tab, at the top left, opens it.
@@ -383,6 +407,7 @@ TEST_F(MatchSessionTest, TheClientPlaysAWholeMatchAgainstAScriptedPlayer) {
             return lobby_state() != LOBBY_MATCH;
         },
         40000));
+    ASSERT_TRUE(away);
     ASSERT_TRUE(chat_opened) << "the chat box did not open";
     ASSERT_EQ(lobby_state(), LOBBY_END);
     EXPECT_FALSE(lobby_chat_open()) << "the result closes the chat box";
