@@ -67,16 +67,9 @@ class MatchSessionTest : public MainSessionTest {
     void begin(uint32_t seed, bool veteran) {
         config_.match_seed = seed;
         ASSERT_NO_FATAL_FAILURE(start_server());
-        if (veteran)
-            with_store([](vlm::SqliteStore& store) {
-                std::optional<vlm::CharacterInfo> c = store.find_character("Aldric");
-                ASSERT_TRUE(c);
-                vlm::MatchRecord r;
-                r.characters.push_back({});
-                r.characters[0].character_id = c->id;
-                r.characters[0].level = 2;
-                ASSERT_TRUE(store.record_match(r));
-            });
+        if (veteran) {
+            ASSERT_NO_FATAL_FAILURE(raise_level("Aldric"));
+        }
         ASSERT_NO_FATAL_FAILURE(enter_main());
         main_switch_view(MAIN_VIEW_LOBBY);
         ASSERT_TRUE(main_step_until([] { return main_current_view() == MAIN_VIEW_LOBBY; }, 40));
@@ -104,24 +97,42 @@ class MatchSessionTest : public MainSessionTest {
         return out;
     }
 
-    // Bruno, a scripted second player, sits at the client's table and is ready.
-    std::unique_ptr<MainPeer> seat_peer() {
-        add_player("Bruno");
+    // A scripted player `name` (Bruno by default) sits at the client's table, in `seat` (the next open
+    // one), and is ready unless told to wait; a veteran may stake cards.
+    std::unique_ptr<MainPeer> seat_peer(const std::string& name = "Bruno", int32_t seat = 1,
+                                        bool veteran = false, bool is_ready = true) {
+        add_player(name);
+        if (veteran) raise_level(name);
         auto p = std::make_unique<MainPeer>(server_->game_port());
-        EXPECT_TRUE(p->join("Bruno-acc", "secret"));
+        EXPECT_TRUE(p->join(name + "-acc", "secret"));
         p->send(vlm::PacketWriter(PACKET_TABLE_JOIN).u16(6, lobby_current_table()).size(18).finish());
-        EXPECT_TRUE(main_step_until([] { return room_seat_state(1) == 2; }));
-        p->send(vlm::PacketWriter(PACKET_PLAYER_READY).finish());
-        EXPECT_TRUE(main_step_until([] {
-            const s_pinfos_room& t = pinfos_rooms[size_t(pinfos_room_index(lobby_current_table()))];
-            return t.seats[1].ready != 0;
-        }));
+        EXPECT_TRUE(main_step_until([&] { return room_seat_state(seat) == 2; }));
+        if (is_ready) ready(*p, seat);
         return p;
     }
-    // Bruno chooses his first five cards.
-    void peer_chooses(MainPeer& p) {
+    void ready(MainPeer& p, int32_t seat) {
+        p.send(vlm::PacketWriter(PACKET_PLAYER_READY).finish());
+        EXPECT_TRUE(main_step_until([&] {
+            const s_pinfos_room& t = pinfos_rooms[size_t(pinfos_room_index(lobby_current_table()))];
+            return t.seats[seat].ready != 0;
+        }));
+    }
+    // Level 2: no longer a novice, so that cards may be staked.
+    void raise_level(const std::string& name) {
+        with_store([&](vlm::SqliteStore& store) {
+            std::optional<vlm::CharacterInfo> c = store.find_character(name);
+            ASSERT_TRUE(c);
+            vlm::MatchRecord r;
+            r.characters.push_back({});
+            r.characters[0].character_id = c->id;
+            r.characters[0].level = 2;
+            ASSERT_TRUE(store.record_match(r));
+        });
+    }
+    // Bruno (or `name`) chooses his first five cards.
+    void peer_chooses(MainPeer& p, const std::string& name = "Bruno") {
         std::vector<vlm::CardCopy> cards;
-        with_store([&](vlm::SqliteStore& store) { cards = store.cards(store.find_character("Bruno")->id); });
+        with_store([&](vlm::SqliteStore& store) { cards = store.cards(store.find_character(name)->id); });
         ASSERT_GE(cards.size(), 5u);
         vlm::PacketWriter w(PACKET_MATCH_SETUP);
         for (uint32_t k = 0; k < 5; k++)
@@ -267,9 +278,9 @@ TEST_F(MatchSessionTest, AWholeMatchAgainstTheComputerFromTheRoomBackToTheRoom) 
 
 // Bruno's side of a match, from his packets: his hand, the cells taken, whose turn it is.
 struct PeerPlayer {
-    explicit PeerPlayer(MainPeer& p) : peer(p) {}
+    explicit PeerPlayer(MainPeer& p, uint8_t at = 1) : peer(p), seat(at) {}
     MainPeer& peer;
-    uint8_t seat = 1;
+    uint8_t seat;
     std::vector<uint32_t> hand;
     std::vector<bool> taken;
     bool my_turn = false;
@@ -323,6 +334,103 @@ struct PeerPlayer {
         my_turn = false;
     }
 };
+
+// Team play, the client and Celia (seat 2) in team 1 against Bruno and Damien, all three scripted: the
+// client's cards take his team's colour from the selection on, on the 5x5 team board; the winning team's
+// first seat (the client) takes the two cards at stake from the other team's rows, never his mate's.
+// Seed 46: every seat plays its first card on the first free cell, the client's cards 6 to 10 against
+// the others' 1 to 5; team 1 wins after battles and a target choice of the client's.
+TEST_F(MatchSessionTest, ATeamMatchOfFour) {
+    ASSERT_NO_FATAL_FAILURE(begin(46, true));
+    const char* names[] = {"Bruno", "Celia", "Damien"};
+    std::vector<std::unique_ptr<MainPeer>> peers;
+    for (int32_t i = 0; i < 3; i++)
+        peers.push_back(seat_peer(names[i], i + 1, true, false));
+    ASSERT_NO_FATAL_FAILURE(set_option(0, 1)); // "Equipe": even seats in team 1, odd ones in team 2
+    ASSERT_EQ(room_my_team(), 1);
+    ASSERT_NO_FATAL_FAILURE(set_option(2, 0)); // "Avec cartes"
+    for (int32_t i = 0; i < 3; i++)
+        ASSERT_NO_FATAL_FAILURE(ready(*peers[size_t(i)], i + 1));
+    const size_t cards_before = aldric_cards().size();
+    ASSERT_NO_FATAL_FAILURE(start_match()) << room_dialog_text();
+    EXPECT_EQ(my_colour, 1) << "0x7070 names the seat";
+    EXPECT_EQ(select_frame_colour(), 0) << "team 1's colour";
+    for (int32_t i = 0; i < 3; i++)
+        ASSERT_NO_FATAL_FAILURE(peer_chooses(*peers[size_t(i)], names[i]));
+    ASSERT_NO_FATAL_FAILURE(choose({6, 7, 8, 9, 10}));
+    const s_match_state& s = game_state();
+    EXPECT_EQ(s.kind, 2);
+    EXPECT_EQ(s.hand[0].colour, 0) << "the hand in team 1's colour";
+    std::vector<PeerPlayer> players;
+    for (uint8_t i = 0; i < 3; i++)
+        players.emplace_back(*peers[i], uint8_t(i + 1));
+    bool own_seen = false;
+    ASSERT_TRUE(main_step_until(
+        [&] {
+            for (PeerPlayer& p : players) {
+                p.read();
+                p.play();
+            }
+            if (match_play_step())
+                for (int32_t cell = 0; cell < gameboard_cell_count(game_state().board); cell++) {
+                    c_gamestuff_boardcell& c = *gameboard_cell(game_state().board, cell);
+                    // The client's first card (type 6) where it lies, in its team's colour.
+                    if (gamestuff_boardcell_get_type(c) == GAMESTUFF_BOARDCELLTYPE_CARD &&
+                        gamestuff_boardcell_get_card(c) == 6 && !own_seen)
+                        own_seen = c.card.colour == 0;
+                }
+            return lobby_state() != LOBBY_MATCH;
+        },
+        40000));
+    EXPECT_TRUE(own_seen);
+    EXPECT_TRUE(played(510)) << "a target choice";
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(players[1].result, 1) << "the team mate won too";
+    ASSERT_TRUE(main_step_until([] { return !end_choice_text().empty(); }, 2000));
+    EXPECT_EQ(end_choice_text(), "Choisissez 2 cartes !\n0 / 2");
+    ASSERT_TRUE(main_step_until([] {
+        for (int32_t row = 1; row < 4; row++)
+            for (int32_t column = 0; column < 5; column++)
+                if (end_card_enabled(row, column)) return true;
+        return false;
+    }));
+    for (int32_t column = 0; column < 5; column++)
+        EXPECT_FALSE(end_card_enabled(2, column)) << "the team mate's row is not at stake";
+    int32_t picks = 0, x, y;
+    for (int32_t row = 1; row < 4 && picks < 2; row++)
+        for (int32_t column = 0; column < 5 && picks < 2; column++)
+            if (end_card_enabled(row, column)) {
+                end_card_point(row, column, x, y);
+                harness_mouse_move(x, y);
+                harness_step(2);
+                click(x, y);
+                picks++;
+            }
+    ASSERT_EQ(picks, 2);
+    ASSERT_TRUE(main_step_until([] { return end_box_text() == "Confirmez-vous ?   "; }));
+    harness_step(14);
+    end_box_button_point(false, x, y);
+    click(x, y);
+    ASSERT_NO_FATAL_FAILURE(rewards_then_room());
+    EXPECT_EQ(aldric_cards().size(), cards_before + 2);
+}
+
+// Bruno leaves while the cards are chosen: the match is called off, the client sees the banner and is
+// back in the room, where a new match can start.
+TEST_F(MatchSessionTest, LeavingDuringTheSelectionCallsTheMatchOff) {
+    ASSERT_NO_FATAL_FAILURE(begin(SEED_WIN, false));
+    std::unique_ptr<MainPeer> bruno = seat_peer();
+    ASSERT_NO_FATAL_FAILURE(start_match());
+    bruno->send(vlm::PacketWriter(PACKET_TABLE_LEAVE).finish());
+    ASSERT_TRUE(main_step_until([] { return select_banner_shown(); }));
+    ASSERT_TRUE(main_step_until([] { return lobby_state() == LOBBY_ROOM; }, 600));
+    harness_step(20);
+    EXPECT_EQ(room_seat_state(1), 0) << "Bruno's seat is open";
+    EXPECT_EQ(room_start_caption(), "Commencer !");
+    ASSERT_NO_FATAL_FAILURE(seat_computer(1));
+    ASSERT_NO_FATAL_FAILURE(start_match());
+    ASSERT_NO_FATAL_FAILURE(choose({1, 2, 3, 4, 5}));
+}
 
 // The clock runs out on the client's turn (15 s, cut short here): the client plays its first card on a
 // free cell by itself and the server takes the move. Then the client leaves mid-match: it forfeits, the
