@@ -242,13 +242,38 @@ bool match_played(int32_t code) {
 // (select.png), the whole match by clicks (match.png once half the hand is played, battle.png on the
 // first battle), the end view (end.png), the winner's choice when cards are at stake, the rewards page
 // (rewards.png), "Retour" to the room.
+// The room's stake option to `index` ("Avec cartes" 0, "Sans carte" 1).
+bool set_stake(int32_t index) {
+    for (int i = 0; i < 2 && room_option_index(2) != index; i++) {
+        int32_t x, y;
+        room_option_next_point(2, x, y);
+        click(x, y);
+        if (!step_until([] { return room_dialog_text().empty(); })) return false;
+    }
+    return room_option_index(2) == index;
+}
+
 bool match_tour(const std::string& out) {
     int32_t x, y;
+    // Cards at stake, so that a winner chooses his gain; a novice (level 1) may not stake them: the
+    // server refuses the start and the match is played without.
+    if (!set_stake(0)) return false;
     room_start_point(x, y);
     click(x, y);
+    step_until([] {
+        return lobby_state() == LOBBY_SELECT || room_dialog_text().rfind("Il y a un joueur novice", 0) == 0;
+    });
+    if (lobby_state() != LOBBY_SELECT) {
+        harness_step(14);
+        room_dialog_ok_point(x, y);
+        click(x, y);
+        if (!set_stake(1)) return false;
+        room_start_point(x, y);
+        click(x, y);
+    }
     if (!step_until([] { return lobby_state() == LOBBY_SELECT; })) return false;
     harness_step(20);
-    for (int32_t type = 1; type <= 10 && select_chosen_count() < SELECT_CHOSEN; type++) {
+    for (int32_t type = 1; type <= 100 && select_chosen_count() < SELECT_CHOSEN; type++) {
         select_grid_point(type, x, y);
         harness_mouse_move(x, y);
         harness_step(2);
@@ -286,25 +311,7 @@ bool match_tour(const std::string& out) {
     step_until([] { return !end_choice_text().empty() || !end_box_text().empty() || end_rewards_shown(); });
     harness_step(30);
     write_frame(out + "/end.png");
-    if (!end_choice_text().empty()) {
-        if (!step_until([] {
-                return end_card_enabled(1, 0) || end_card_enabled(1, 1) || end_card_enabled(1, 2) ||
-                       end_card_enabled(1, 3) || end_card_enabled(1, 4);
-            }))
-            return false;
-        for (int32_t column = 0; column < 5 && end_box_text().empty(); column++)
-            if (end_card_enabled(1, column)) {
-                end_card_point(1, column, x, y);
-                harness_mouse_move(x, y);
-                harness_step(2);
-                click(x, y);
-            }
-        if (step_until([] { return end_box_text() == "Confirmez-vous ?   "; })) {
-            harness_step(14);
-            end_box_button_point(false, x, y);
-            click(x, y);
-        }
-    }
+    if (!end_choice_text().empty()) match_take_winnings(); // nothing to click when all must go
     if (!step_long([] { return end_back_enabled(); })) {
         std::fprintf(stderr, "vlm_demo: no rewards page\n");
         return false;

@@ -2,6 +2,7 @@
 #include "client/harness/match_play.h"
 
 #include "client/game/gamestuff.h"
+#include "client/game/scene_main_lobby_end.h"
 #include "client/game/scene_main_lobby_game.h"
 #include "client/harness/harness.h"
 
@@ -40,4 +41,29 @@ bool match_play_step() {
         return true;
     }
     return false;
+}
+
+int32_t match_take_winnings() {
+    constexpr int32_t ROWS = 4, COLUMNS = 5;
+    auto any_enabled = [] {
+        for (int32_t row = 0; row < ROWS; row++)
+            for (int32_t column = 0; column < COLUMNS; column++)
+                if (end_card_enabled(row, column)) return true;
+        return false;
+    };
+    for (int32_t i = 0; i < 200 && !any_enabled(); i++) // the view's fade-in
+        harness_step(1);
+    int32_t clicked = 0, x, y;
+    for (int32_t row = 0; row < ROWS; row++)
+        for (int32_t column = 0; column < COLUMNS && end_box_text().empty(); column++)
+            if (end_card_enabled(row, column)) {
+                end_card_point(row, column, x, y);
+                point_and_click(x, y);
+                clicked++;
+            }
+    if (!clicked) return 0;
+    harness_step(14); // the confirmation opens
+    end_box_button_point(false, x, y);
+    point_and_click(x, y);
+    return clicked;
 }

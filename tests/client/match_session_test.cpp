@@ -396,21 +396,7 @@ TEST_F(MatchSessionTest, ATeamMatchOfFour) {
     }));
     for (int32_t column = 0; column < 5; column++)
         EXPECT_FALSE(end_card_enabled(2, column)) << "the team mate's row is not at stake";
-    int32_t picks = 0, x, y;
-    for (int32_t row = 1; row < 4 && picks < 2; row++)
-        for (int32_t column = 0; column < 5 && picks < 2; column++)
-            if (end_card_enabled(row, column)) {
-                end_card_point(row, column, x, y);
-                harness_mouse_move(x, y);
-                harness_step(2);
-                click(x, y);
-                picks++;
-            }
-    ASSERT_EQ(picks, 2);
-    ASSERT_TRUE(main_step_until([] { return end_box_text() == "Confirmez-vous ?   "; }));
-    harness_step(14);
-    end_box_button_point(false, x, y);
-    click(x, y);
+    EXPECT_EQ(match_take_winnings(), 2);
     ASSERT_NO_FATAL_FAILURE(rewards_then_room());
     EXPECT_EQ(aldric_cards().size(), cards_before + 2);
 }
