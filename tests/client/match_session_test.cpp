@@ -335,6 +335,45 @@ struct PeerPlayer {
     }
 };
 
+// The computer wins with a card at stake (seed 2: it begins and wins 6 to 4): the client waits while it
+// chooses, is shown the loss with its banner, and the copy leaves the collection in the store and in the
+// client's data.
+TEST_F(MatchSessionTest, TheComputerWinsAndTakesACard) {
+    ASSERT_NO_FATAL_FAILURE(begin(2, true));
+    ASSERT_NO_FATAL_FAILURE(seat_computer(1));
+    ASSERT_NO_FATAL_FAILURE(set_option(2, 0)); // "Avec cartes"
+    const vlm::CharacterInfo before = aldric();
+    const std::vector<vlm::CardCopy> cards_before = aldric_cards();
+    ASSERT_NO_FATAL_FAILURE(start_match());
+    ASSERT_NO_FATAL_FAILURE(choose({1, 2, 3, 4, 5}));
+    ASSERT_NO_FATAL_FAILURE(play_to_end());
+    EXPECT_EQ(game_state().result, 0);
+    ASSERT_TRUE(main_step_until([] { return !end_box_text().empty(); }, 2000));
+    EXPECT_EQ(end_box_text(), "Veuillez patienter pendant que le vainqueur choisit son gain ...");
+    EXPECT_EQ(end_choice_text(), "");
+    ASSERT_TRUE(main_step_until([] { return !end_transfer_text().empty(); }, 6000));
+    EXPECT_EQ(end_transfer_text().rfind("Carte perdue : ", 0), 0u) << end_transfer_text();
+    EXPECT_EQ(end_banner(), 2);
+    const std::string lost_name = end_transfer_text().substr(15);
+    ASSERT_TRUE(main_step_until([] { return end_rewards_shown(); }, 4000));
+    const std::string orins = end_rewards_value(false);
+    ASSERT_NO_FATAL_FAILURE(rewards_then_room());
+
+    const vlm::CharacterInfo after = aldric();
+    EXPECT_EQ(after.lost, before.lost + 1);
+    EXPECT_EQ(std::to_string(after.money - before.money), orins);
+    const std::vector<vlm::CardCopy> cards_after = aldric_cards();
+    ASSERT_EQ(cards_after.size() + 1, cards_before.size());
+    for (const vlm::CardCopy& c : cards_before) {
+        const bool kept = std::any_of(cards_after.begin(), cards_after.end(),
+                                      [&](const vlm::CardCopy& k) { return k.uid == c.uid; });
+        if (kept) continue;
+        EXPECT_EQ(card_definitions[c.card_number].name, lost_name) << "the card the transfer named";
+        EXPECT_LT(pinfos_card_index(c.uid), 0) << "gone from the client's collection too";
+    }
+    EXPECT_EQ(pinfos_cards.size(), cards_after.size());
+}
+
 // Team play, the client and Celia (seat 2) in team 1 against Bruno and Damien, all three scripted: the
 // client's cards take his team's colour from the selection on, on the 5x5 team board; the winning team's
 // first seat (the client) takes the two cards at stake from the other team's rows, never his mate's.
