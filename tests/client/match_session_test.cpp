@@ -1,7 +1,9 @@
 // Whole matches of the in-process client against a real VLMServer: from the room through the card
 // selection, every turn played by clicks, the result, the winner's choice, the rewards page and back to
-// the room, with the store changed as the client showed; the clock playing the automatic move; a player
-// leaving mid-match; and a match against a scripted second player.
+// the room, with the store changed as the client showed (a win and a loss with a card at stake); a team
+// match of four; the clock playing the automatic move; a player leaving during the selection and
+// mid-match; a match against a scripted second player. The seeds were found by replaying the engine
+// with each side's moves as the tests make them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,8 +34,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Seed 38: the client's cards 1 to 5 (picked in that order) against the computer's, the client playing
 // its first card in hand on the first free cell and taking the default target: the computer begins, the
-// client wins 6 to 4 after two battles (one of them its own), plain captures, combos and one target
-// choice of its own; one card at stake.
+// client wins after two battles (one of them its own), plain captures, combos and one target choice of
+// its own; one card at stake.
 constexpr uint32_t SEED_WIN = 38;
 
 void click(int32_t x, int32_t y) {
@@ -335,7 +337,7 @@ struct PeerPlayer {
     }
 };
 
-// The computer wins with a card at stake (seed 2: it begins and wins 6 to 4): the client waits while it
+// The computer wins with a card at stake (seed 2: it begins and wins): the client waits while it
 // chooses, is shown the loss with its banner, and the copy leaves the collection in the store and in the
 // client's data.
 TEST_F(MatchSessionTest, TheComputerWinsAndTakesACard) {
