@@ -113,6 +113,8 @@ constexpr s_skin_rect SKIN_TABLE_PLAYING = {452, 64, 55, 17}; // "EN JEU"
 constexpr s_skin_rect SKIN_LOCK_OPEN = {465, 281, 19, 22};
 constexpr s_skin_rect SKIN_LOCK_CLOSED = {484, 281, 19, 22};
 constexpr s_skin_rect SKIN_TEAM_MARK = {95, 479, 23, 16};
+// Room team badges 36x38, teams 1 and 2: the seat's badge and the room's team buttons.
+constexpr s_skin_rect SKIN_TEAM_BADGES[2] = {{394, 397, 36, 38}, {394, 435, 36, 38}};
 // Table numbers 1 to 8.
 constexpr s_skin_rect SKIN_TABLE_NUMBERS[8] = {{488, 304, 22, 34}, {484, 246, 21, 34}, {91, 378, 31, 33},
                                                {61, 378, 29, 34},  {57, 413, 34, 34},  {95, 444, 27, 34},

@@ -79,6 +79,8 @@ const s_option options[] = {
     {"--demo-account", "demo", "account"},
     {"--demo-password-file", "demo", "password_file"},
     {"--log-file", "log", "file"},
+    {"--match-seed", "match", "seed"},
+    {"--content", "match", "content"},
 };
 
 } // namespace
@@ -152,6 +154,11 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
     else if (s == "chat" && k == "welcome") {
         ok = value.size() <= 2000;
         if (ok) c.welcome = value;
+    } else if (s == "match" && k == "seed")
+        ok = parse_number(value, 0, 0xFFFFFFFFu, c.match_seed);
+    else if (s == "match" && k == "content") {
+        ok = !value.empty();
+        if (ok) c.content_dir = resolve(value, base_dir);
     } else {
         error = "unknown setting [" + section + "] " + key;
         return false;
@@ -281,6 +288,10 @@ Settings come from the built-in defaults, then the config file, then the command
                                                                      [demo] password_file
                                                                      or [demo] password
   --log-file FILE        also append the log to FILE                 [log] file
+  --match-seed N         seed of the first match, each later one the next number; 0 draws
+                         every match's seed at random (each is logged)  [match] seed (0)
+  --content DIR          the card and item tables (cards.tsv, items.tsv) of the rewards
+                                                                     [match] content (content)
   --help                 this text
 
 Web server (request bodies past 64 KiB are refused with 413; an answer the client does not take

@@ -30,6 +30,10 @@ struct ServerConfig {
     std::string log_file;
     // The welcome message players get on entering the game, UTF-8 as typed; "\n" breaks the line.
     std::string welcome = "Bienvenue sur Velmora Online !\\nSoyez courtois dans les canaux de discussion.";
+    // Matches: the seed of the first match (0: each match draws its own), and the folder of the card
+    // and item tables (cards.tsv, items.tsv) the rewards read.
+    uint32_t match_seed = 0;
+    std::string content_dir = "content";
     ServerConfig();
 };
 

@@ -74,10 +74,17 @@ Server::Server(ServerConfig config, Store* areas_store)
     : config_(std::move(config)), login_(areas_store ? *areas_store : store_, config_.scramble_key,
                                          login_policy(config_), config_.login_threads),
       tables_(areas_store ? *areas_store : store_),
-      chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)) {
+      chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)),
+      collection_(areas_store ? *areas_store : store_), shop_(areas_store ? *areas_store : store_),
+      match_(areas_store ? *areas_store : store_, tables_, chat_) {
     login_.install(transport_, packets_);
     tables_.install(transport_, packets_);
     chat_.install(transport_, packets_);
+    collection_.install(transport_, packets_);
+    shop_.install(transport_, packets_);
+    // After the tables area: the match hears of a table's start and of a player leaving around its
+    // handlers.
+    match_.install(transport_, packets_);
     // Players entering the game get the whole list of tables with their data.
     chat_.set_table_list([this] { return tables_.list_packet(); });
 }
@@ -85,6 +92,12 @@ Server::Server(ServerConfig config, Store* areas_store)
 bool Server::start(std::string& error) {
     fs::path data(config_.data_dir);
     if (!server_open_store(config_, store_, error)) return false;
+    MatchSettings match;
+    match.seed = config_.match_seed;
+    std::string why;
+    if (!match::load_catalogue(config_.content_dir, match.catalogue, why))
+        log_warning("match", why + ": matches reward no items and train only the skills of the copies");
+    match_.set_settings(std::move(match));
     transport_.set_packet_handler([this](Transport& transport, Session& session, const PacketReader& packet) {
         packets_.dispatch(transport, session, packet);
     });
@@ -124,6 +137,7 @@ void Server::step(int wait_ms) {
     transport_.step(wait_ms);
     login_.tick(transport_);
     chat_.tick(transport_);
+    match_.tick(transport_);
 }
 
 void Server::run(const std::atomic<bool>& stop) {

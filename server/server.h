@@ -7,22 +7,26 @@
 //            built from the wire description (common/wire/)
 //   web/     /infos.vlm and the update tree over HTTP
 //   store/   the player data behind one interface (Store), SQLite with its migrations
-//   login/, chat/, tables/, match/, shop/: the game areas; each fills its slots of the packet table
-//            and its part of the session.
+//   login/, chat/, tables/, match/, shop/, collection/: the game areas; each fills its slots of the
+//            packet table and its part of the session.
 // The match engine (match/, its rules in match/RULES.md) is pure: no sockets, no SQL, no clock of its
 // own, and deterministic under a seed. It takes the match state and one move and returns the new state and
-// the events to send; the match area turns those into packets and store calls. Tests drive the engine with
-// tables of moves and expected events, without a server.
+// the events to send; the match area (match/match_area.h, its decisions in match/MATCH.md) turns those
+// into packets and store calls. Tests drive the engine with tables of moves and expected events, without
+// a server.
 #pragma once
 
 #include <atomic>
 #include <string>
 
 #include "chat/chat.h"
+#include "collection/collection.h"
 #include "config.h"
 #include "login/login.h"
+#include "match/match_area.h"
 #include "net/packet_table.h"
 #include "net/transport.h"
+#include "shop/shop.h"
 #include "store/sqlite_store.h"
 #include "tables/tables.h"
 #include "web/web.h"
@@ -62,6 +66,9 @@ class Server {
     LoginArea& login() { return login_; }
     TablesArea& tables() { return tables_; }
     ChatArea& chat() { return chat_; }
+    CollectionArea& collection() { return collection_; }
+    ShopArea& shop() { return shop_; }
+    MatchArea& match() { return match_; }
     const ServerConfig& config() const { return config_; }
 
   private:
@@ -73,6 +80,9 @@ class Server {
     LoginArea login_;
     TablesArea tables_;
     ChatArea chat_;
+    CollectionArea collection_;
+    ShopArea shop_;
+    MatchArea match_;
 };
 
 } // namespace vlm

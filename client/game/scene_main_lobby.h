@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Control groups and animation keys of the game-tables view and its table views.
 constexpr int32_t LOBBY_GROUP = 330;        // the table list
@@ -44,5 +45,35 @@ uint16_t lobby_current_table();
 bool lobby_shown();
 // While a match with a turn time runs the chat box's button bar is hidden and its button disabled.
 void lobby_set_match_running(bool running);
-// A line in the table chat box, in a colour code of the table chat.
+// The lobby sheet's texture (content/lobby_sheet.h), loaded with the lobby for it and its table views;
+// -1 before the lobby is created.
+int32_t lobby_sheet();
+// A line in the table chat box, in a colour code of the table chat (0 say, 1 error, 2 notice, 3 help,
+// 4 emote, 6 whisper); every colour but the notices also goes to the pop-up chat panel, which pops up
+// while the chat box is closed.
 void lobby_chat_add(uint8_t colour, const std::string& text);
+// Empties the table chat box (/clear).
+void lobby_chat_clear();
+// The start of a match: the chat box is hidden and its input and buttons disabled until the card
+// selection opens.
+void lobby_chat_suspend(bool suspended);
+
+// What the tests read of the list.
+uint8_t lobby_selected_tile();
+bool lobby_waiting_only();
+// The player was ejected while the end view was shown: the list comes back once the room does.
+bool lobby_ejected_pending();
+uint8_t lobby_page();
+uint8_t lobby_page_count();
+// The table a tile (1-8) shows, 0xFFFF for an empty tile.
+uint16_t lobby_tile_table(int32_t tile);
+// The text of the open message dialog, "" when none is open.
+std::string lobby_message_text();
+// The table chat box's lines, oldest first.
+std::vector<std::string> lobby_chat_lines();
+void lobby_message_ok_point(int32_t& x, int32_t& y);
+// Points of the list's buttons: "Joindre" of tile 1-8, the create and sort buttons, the next page.
+void lobby_join_point(int32_t tile, int32_t& x, int32_t& y);
+void lobby_create_point(int32_t& x, int32_t& y);
+void lobby_sort_point(int32_t& x, int32_t& y);
+void lobby_next_page_point(int32_t& x, int32_t& y);

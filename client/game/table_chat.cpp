@@ -407,6 +407,12 @@ void gamestuff_chat_clear_input(c_gamestuff_chat& c) {
     editmanager_nicklister_end(c.nicks);
 }
 
+void gamestuff_chat_listen(c_gamestuff_chat& c) {
+    if (c.expanded) return;
+    controls_set_enabled(c.field.edit, true);
+    userinterface_editbox_focus(c.field);
+}
+
 void gamestuff_chat_draw(c_gamestuff_chat& c) {
     if (!c.shown) return;
     for (s_userinterface_header* e : {&c.bubble.h, &c.pane.h, &c.field.h, &c.send.h, &c.close.h})

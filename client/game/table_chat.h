@@ -98,4 +98,7 @@ void gamestuff_chat_enter(c_gamestuff_chat& c);
 void gamestuff_chat_clear(c_gamestuff_chat& c);
 const std::string& gamestuff_chat_text(const c_gamestuff_chat& c);
 void gamestuff_chat_clear_input(c_gamestuff_chat& c);
+// While the panel is not expanded, its (hidden) field takes the keyboard, so that Enter opens it; the
+// owner calls it when no other field has the keys.
+void gamestuff_chat_listen(c_gamestuff_chat& c);
 void gamestuff_chat_draw(c_gamestuff_chat& c);

@@ -143,6 +143,18 @@ void network_parse() {
     socket_rfifoskip(socket, done);
 }
 
+void network_deliver(const uint8_t* packet, uint32_t length) {
+    s_wire_frame frame = wire_frame({packet, length});
+    if (frame.result != WIRE_FRAME_COMPLETE) return;
+    const uint8_t* outer = s_network.packet; // a handler may deliver from inside another one
+    uint32_t outer_length = s_network.packet_length;
+    s_network.packet = packet;
+    s_network.packet_length = frame.total;
+    dispatcher_dispatch(frame.id, frame.total);
+    s_network.packet = outer;
+    s_network.packet_length = outer_length;
+}
+
 uint8_t network_rfifob(uint32_t offset) {
     return uint8_t(wire_read(network_packet(), offset, 1));
 }
@@ -184,6 +196,11 @@ void network_wfifostr(uint32_t offset, std::string_view text) {
 
 void network_wfifoset(uint32_t length) {
     socket_wfifoset(s_network.socket, length);
+}
+
+void network_wfifohead(uint16_t id, uint32_t total) {
+    network_wfifow(WIRE_ID_OFFSET, id);
+    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
 }
 
 std::string network_scramble(std::string_view text) {

@@ -52,6 +52,9 @@ void network_update();
 void network_set_lostfunc(network_lostfunc lostfunc);
 // The framing callback of the socket library.
 void network_parse();
+// Handles one whole packet as if it had just arrived: the dispatcher routes it and its handler reads it
+// through the primitives below (tests feed scripted packets to the screens this way).
+void network_deliver(const uint8_t* packet, uint32_t length);
 
 // Fields of the packet being handled. Reads past its end give 0, an empty text, or zero bytes.
 uint8_t network_rfifob(uint32_t offset);
@@ -66,6 +69,8 @@ void network_wfifow(uint32_t offset, uint16_t value);
 void network_wfifol(uint32_t offset, uint32_t value);
 void network_wfifostr(uint32_t offset, std::string_view text);
 void network_wfifoset(uint32_t length);
+// Starts a packet of `total` bytes: its id and its payload length.
+void network_wfifohead(uint16_t id, uint32_t total);
 
 std::string network_scramble(std::string_view text);
 std::string network_unscramble(std::string_view text);

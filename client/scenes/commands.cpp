@@ -110,3 +110,69 @@ int32_t commands_min_arguments(uint8_t command) {
     const s_commands_entry* e = entry(command);
     return e ? e->min_arguments : 0;
 }
+
+// [SECTION] Table chat
+
+namespace {
+
+// The result the table's executor fills (the executors take no context of their own).
+s_commands_tableresult* s_table_result = nullptr;
+const std::string* s_table_own_name = nullptr;
+
+void table_executor(uint8_t command, const TStringArray& arguments) {
+    s_commands_tableresult& r = *s_table_result;
+    switch (command) {
+    case COMMAND_HELP:
+        for (const char* line :
+             {"Liste des commandes disponibles :", "  - /clear : Nettoyer le chat.",
+              "  - /me <message> : Effectuer une action \xE9"
+              "crite.",
+              "  - /tell <pseudo> <message> : Envoyer un message priv\xE9.", "Fin de la liste."})
+            r.lines.push_back({3, line});
+        break;
+    case COMMAND_CLEAR:
+        r.clear = true;
+        break;
+    case COMMAND_ME:
+        r.text = commands_join(arguments, 0);
+        r.lines.push_back({4, "* " + *s_table_own_name + " " + r.text});
+        r.send = COMMANDS_TABLE_SEND_EMOTE;
+        break;
+    case COMMAND_TELL:
+        r.name = commands_player_name(arguments[0]);
+        r.text = commands_join(arguments, 1);
+        r.lines.push_back({6, "\x8B" + *s_table_own_name + "\xBB" + r.name + "\x9B " + r.text});
+        r.send = COMMANDS_TABLE_SEND_WHISPER;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+s_commands_tableresult commands_table_chat(const std::string& typed, const std::string& own_name,
+                                           const std::string& own_coloured_name) {
+    s_commands_tableresult r;
+    s_commands_procresult parsed = commands_parse(typed);
+    s_commands_execresult result = parsed.result;
+    if (result.code == COMMANDS_PLAIN_TEXT) {
+        r.lines.push_back({0, "\x8B" + own_coloured_name + "\x9B " + typed});
+        r.send = COMMANDS_TABLE_SEND_SAY;
+        r.text = typed;
+        return r;
+    }
+    if (result.code == COMMANDS_RECOGNISED) {
+        s_table_result = &r;
+        s_table_own_name = &own_name;
+        result = commands_execute(parsed.command, parsed.arguments, table_executor);
+        s_table_result = nullptr;
+        s_table_own_name = nullptr;
+    }
+    if (result.code == COMMANDS_PARSE_ERROR || result.code == COMMANDS_MISSING_ARGUMENTS) {
+        r = {};
+        r.error_sound = true;
+        r.lines.push_back({1, "* " + result.message});
+    }
+    return r;
+}

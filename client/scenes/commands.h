@@ -68,3 +68,30 @@ TStringArray commands_help();
 // The command's name ("WHO") and the least number of arguments it needs; "" and 0 for an unknown number.
 const char* commands_name(uint8_t command);
 int32_t commands_min_arguments(uint8_t command);
+
+// [SECTION] Table chat
+// What the game table's chat does with a typed line (the lobby calls it and carries it out): plain
+// text is said; of the commands only HELP, CLEAR, ME and TELL act there, the others do nothing; a
+// parse error or missing arguments give an error line and the error sound.
+enum : uint8_t {
+    COMMANDS_TABLE_SEND_NONE = 0,
+    COMMANDS_TABLE_SEND_SAY = 1,     // PACKET_TABLE_SAY with `text`
+    COMMANDS_TABLE_SEND_EMOTE = 2,   // PACKET_TABLE_EMOTE with `text`
+    COMMANDS_TABLE_SEND_WHISPER = 3, // PACKET_TABLE_WHISPER to `name` with `text`
+};
+struct s_commands_tableline {
+    uint8_t colour = 0; // the table chat's colour codes: 0 say, 1 error, 3 help, 4 emote, 6 whisper
+    std::string text;
+};
+struct s_commands_tableresult {
+    bool clear = false;                      // empty the chat box
+    bool error_sound = false;                // sound effect 4
+    std::vector<s_commands_tableline> lines; // for both panels, in order
+    uint8_t send = COMMANDS_TABLE_SEND_NONE;
+    std::string name; // the whisper's addressee, as the players list writes it
+    std::string text;
+};
+// `own_name`: the player's character; `own_coloured_name`: the same inside the seat's colour codes, as
+// the say lines show it.
+s_commands_tableresult commands_table_chat(const std::string& typed, const std::string& own_name,
+                                           const std::string& own_coloured_name);

@@ -52,3 +52,9 @@ void main_set_new_deck(uint8_t flag);
 
 // The lobby has news while it is not the shown view: "Tables de jeu" turns red in the navigation bar.
 void main_mark_lobby_news();
+
+// The frame as the player sees it (tests, the headless demo): whether a switch's fade runs, the text of
+// the frame's message box ("" when closed) and where its OK button is.
+bool main_switching();
+const char* main_box_text();
+void main_box_button_point(int32_t& x, int32_t& y);

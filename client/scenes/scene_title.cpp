@@ -53,7 +53,7 @@ const char* const HINTS[TITLE_BUTTONS] = {
 
 struct s_title_state {
     bool created;
-    uint8_t slot;
+    uint8_t slot = SCENES_NONE;
     uint8_t state;
     int32_t variant; // the shown background
     uint32_t timer;  // second of the last background change, 0: stopped
@@ -321,6 +321,13 @@ void title_scene(uint8_t message) {
 uint8_t title_register() {
     s_title.slot = scenes_register(title_scene);
     return s_title.slot;
+}
+
+void title_unregister() {
+    if (s_title.slot == SCENES_NONE) return;
+    uint8_t slot = s_title.slot;
+    s_title.slot = SCENES_NONE;
+    scenes_unregister(slot);
 }
 
 void title_make_current(uint8_t slot) {

@@ -23,6 +23,8 @@ enum : uint8_t { TITLE_ENTERING = 0, TITLE_MENU = 1, TITLE_LEAVING = 2, TITLE_DO
 void title_scene(uint8_t message);
 // Registers the scene (its create runs) and returns its slot.
 uint8_t title_register();
+// Unregisters the scene (its destroy runs); the main scene calls it when it starts.
+void title_unregister();
 // Makes the title current (notifying it), activates its super-group and starts the background timer.
 void title_make_current(uint8_t slot);
 

@@ -141,6 +141,7 @@ void messagebox_opened(void* dialog) {
     userinterface_screen_show_group(m.screen, MESSAGE_GROUP_OK, m.kind == DIALOGS_MESSAGE_OK);
     userinterface_screen_show_group(m.screen, MESSAGE_GROUP_CHOICE, m.kind == DIALOGS_MESSAGE_ACCEPT_REFUSE);
     userinterface_screen_show(m.screen);
+    if (m.report_opened) report(m.d, DIALOGS_GROUP_MESSAGE, DIALOGS_ANIMATION_END);
 }
 
 } // namespace
@@ -149,6 +150,7 @@ void dialogs_messagebox_create(c_dialogs_messagebox& m, int32_t group, int32_t k
                                dialogs_proc proc, intptr_t user) {
     dialogs_header_init(m.d, group, key, layer, proc, user);
     m.title_spaces = false;
+    m.report_opened = false;
     m.kind = DIALOGS_MESSAGE_OK;
     m.x = m.y = m.width = m.height = 0;
     userinterface_screen_init(m.screen);

@@ -80,7 +80,8 @@ int32_t dialogs_text_height(int32_t font, const std::string& text);
 enum : uint8_t { DIALOGS_MESSAGE_OK = 0, DIALOGS_MESSAGE_ACCEPT_REFUSE = 1, DIALOGS_MESSAGE_NO_BUTTON = 2 };
 struct c_dialogs_messagebox {
     s_dialogs_header d;
-    bool title_spaces; // four spaces before the title
+    bool title_spaces;  // four spaces before the title
+    bool report_opened; // the owner hears (6, 219) when the box has opened (off at creation)
     uint8_t kind;
     int32_t x, y, width, height;
     s_userinterface_screen screen;
@@ -274,6 +275,9 @@ void dialogs_labelbutton_create(c_dialogs_labelbutton& b, int32_t group, int32_t
                                 const std::string& label);
 void dialogs_labelbutton_show(c_dialogs_labelbutton& b, bool shown);
 void dialogs_labelbutton_set_enabled(c_dialogs_labelbutton& b, bool enabled);
+// A new caption, centred as at creation.
+void dialogs_labelbutton_set_label(c_dialogs_labelbutton& b, const std::string& label);
+void dialogs_labelbutton_move(c_dialogs_labelbutton& b, int32_t x, int32_t y);
 // Fades the button and its label; the end reports (9, 200) and (9, 219).
 void dialogs_labelbutton_fade(c_dialogs_labelbutton& b, uint8_t from, uint8_t to, int32_t step);
 void dialogs_labelbutton_draw(c_dialogs_labelbutton& b);
@@ -398,12 +402,18 @@ struct c_dialogs_playerinfo {
     c_userinterface_frame frame;
     c_userinterface_label waiting, name, level, rank, figures, results, reason;
     c_userinterface_imagebutton ok;
+    c_avatar_picture avatar; // shown once the player's picture is known
 };
 // OK closes the box and reports (6, 209).
 void dialogs_playerinfo_create(c_dialogs_playerinfo& p, int32_t group, int32_t key, uint8_t layer,
                                dialogs_proc proc, intptr_t user);
 void dialogs_playerinfo_open(c_dialogs_playerinfo& p);
 void dialogs_playerinfo_fill(c_dialogs_playerinfo& p, const s_dialogs_playerinfo& info);
+// Shows the player's avatar beside the figures (avatar_show's arguments: received bytes, or the cache
+// when `cached`); dialogs_playerinfo_no_avatar shows none.
+void dialogs_playerinfo_set_avatar(c_dialogs_playerinfo& p, const std::string& avatar_key, const void* data,
+                                   bool cached, uint32_t avatar_number, uint32_t size);
+void dialogs_playerinfo_no_avatar(c_dialogs_playerinfo& p);
 void dialogs_playerinfo_close(c_dialogs_playerinfo& p);
 void dialogs_playerinfo_draw(c_dialogs_playerinfo& p);
 void dialogs_playerinfo_free(c_dialogs_playerinfo& p);

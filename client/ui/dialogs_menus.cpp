@@ -375,6 +375,17 @@ void dialogs_labelbutton_set_enabled(c_dialogs_labelbutton& b, bool enabled) {
     userinterface_imagebutton_set_enabled(b.button, enabled);
 }
 
+void dialogs_labelbutton_set_label(c_dialogs_labelbutton& b, const std::string& label) {
+    userinterface_label_set_text(b.label, label);
+    labelbutton_place_label(b, false);
+}
+
+void dialogs_labelbutton_move(c_dialogs_labelbutton& b, int32_t x, int32_t y) {
+    b.x = x, b.y = y;
+    userinterface_imagebutton_move(b.button, x, y);
+    labelbutton_place_label(b, false);
+}
+
 void dialogs_labelbutton_fade(c_dialogs_labelbutton& b, uint8_t from, uint8_t to, int32_t step) {
     userinterface_fade(b.label.h, true, from, to, step);
     s_userinterface_header& h = b.button.h;

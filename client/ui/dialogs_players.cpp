@@ -212,6 +212,11 @@ enum : int32_t {
 };
 constexpr int32_t BLOCK_RESULTS_X = 531; // the login scene's won / lost / drawn column
 constexpr int32_t SCREEN_W = 640;
+// The main menu's blocks stand further left and up, with a narrower frame, to leave the menu of entries
+// its column on the right; their figures run two lines longer, so the frame with the state comes a line
+// lower.
+constexpr int32_t MAIN_MENU_DX = -104, MAIN_MENU_DY = -60, FRAME_W = 283, MAIN_MENU_FRAME_W = 240;
+constexpr int32_t MAIN_MENU_STATE_DY = 14;
 
 // The character's avatar can be shown when the cache holds a sound picture under its current key;
 // otherwise the block shows the default picture (the avatar is fetched by whoever asks the server).
@@ -226,27 +231,30 @@ void dialogs_charblock_create(c_dialogs_charblock& b, int32_t group, int32_t key
     dialogs_header_init(b.d, group, key, CONTROL_LAYER_TOP, nullptr, 0);
     b.slot = std::clamp(slot, 0, 2);
     b.main_menu = main_menu;
-    int32_t top = 111 + 120 * b.slot;
+    const int32_t dx = main_menu ? MAIN_MENU_DX : 0, dy = main_menu ? MAIN_MENU_DY : 0;
+    const int32_t state_dy = main_menu ? MAIN_MENU_STATE_DY : 0;
+    int32_t top = 111 + 120 * b.slot + dy;
     userinterface_screen_init(b.screen);
-    text_label(b.heading, 172, 86, UI_FONT_BOLD, "Personnages");
+    text_label(b.heading, 172 + dx, 86 + dy, UI_FONT_BOLD, "Personnages");
     userinterface_screen_add(b.screen, b.heading.h, BLOCK_HEADING);
     // The panel look: 43 high is less than the titled look's two corners.
-    userinterface_frame_create(b.frame, UI_FRAME_PANEL, 331, 170 + 120 * b.slot, 283, 43, "");
+    userinterface_frame_create(b.frame, UI_FRAME_PANEL, 331 + dx, 170 + 120 * b.slot + dy + state_dy,
+                               main_menu ? MAIN_MENU_FRAME_W : FRAME_W, 43, "");
     userinterface_frame_set_alpha(b.frame, 255);
     userinterface_screen_add(b.screen, b.frame.h);
-    userinterface_tristate_create(b.picture, 172, top);
+    userinterface_tristate_create(b.picture, 172 + dx, top);
     userinterface_screen_add(b.screen, b.picture.h, BLOCK_PICTURE);
-    avatar_picture_create(b.avatar, 172, top);
+    avatar_picture_create(b.avatar, 172 + dx, top);
     userinterface_screen_add(b.screen, b.avatar.image.h, BLOCK_AVATAR);
-    text_label(b.empty, 345, top + 20, UI_FONT_NORMAL, "Bloc non utilis\xE9.");
+    text_label(b.empty, 345 + dx, top + 20, UI_FONT_NORMAL, "Bloc non utilis\xE9.");
     userinterface_screen_add(b.screen, b.empty.h, BLOCK_EMPTY);
-    text_label(b.who, 287, top, UI_FONT_NORMAL);
+    text_label(b.who, 287 + dx, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.who.h, BLOCK_FILLED);
-    text_label(b.figures, 431, top, UI_FONT_NORMAL);
+    text_label(b.figures, 431 + dx, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.figures.h, BLOCK_FILLED);
     text_label(b.results, BLOCK_RESULTS_X, top, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.results.h, BLOCK_LOGIN);
-    text_label(b.state, 345, top + 74, UI_FONT_NORMAL);
+    text_label(b.state, 345 + dx, top + 74 + state_dy, UI_FONT_NORMAL);
     userinterface_screen_add(b.screen, b.state.h, BLOCK_FILLED);
     dialogs_charblock_fill(b);
 }
@@ -317,7 +325,8 @@ void dialogs_charblock_free(c_dialogs_charblock& b) {
 namespace {
 
 constexpr int32_t INFO_X = 179, INFO_Y = 75, INFO_W = 282, INFO_H = 265, INFO_H_REASON = 330;
-enum : int32_t { INFO_WAITING = 1, INFO_FILLED = 2, INFO_REASON = 3 };
+constexpr int32_t INFO_AVATAR_X = 340, INFO_AVATAR_Y = 178; // right of the figures, above OK
+enum : int32_t { INFO_WAITING = 1, INFO_FILLED = 2, INFO_REASON = 3, INFO_AVATAR = 4 };
 
 void playerinfo_ok_proc(uint8_t group, uint8_t code, intptr_t user) {
     c_dialogs_playerinfo& p = *reinterpret_cast<c_dialogs_playerinfo*>(user);
@@ -365,6 +374,8 @@ void dialogs_playerinfo_create(c_dialogs_playerinfo& p, int32_t group, int32_t k
     userinterface_imagebutton_create_skin(p.ok, 280, 290, SKIN_BUTTON_OK, playerinfo_ok_proc,
                                           reinterpret_cast<intptr_t>(&p));
     userinterface_screen_add(p.screen, p.ok.h, INFO_FILLED);
+    avatar_picture_create(p.avatar, INFO_AVATAR_X, INFO_AVATAR_Y);
+    userinterface_screen_add(p.screen, p.avatar.image.h, INFO_AVATAR);
 }
 
 void dialogs_playerinfo_open(c_dialogs_playerinfo& p) {
@@ -372,6 +383,7 @@ void dialogs_playerinfo_open(c_dialogs_playerinfo& p) {
     userinterface_screen_show_group(p.screen, INFO_WAITING, true);
     userinterface_screen_show_group(p.screen, INFO_FILLED, false);
     userinterface_screen_show_group(p.screen, INFO_REASON, false);
+    userinterface_screen_show_group(p.screen, INFO_AVATAR, false);
     sound_play_effect(5);
     dialogs_open_zoom(p.d, p.frame, INFO_X, INFO_Y, INFO_W, INFO_H, playerinfo_opened, &p, true);
 }
@@ -408,6 +420,17 @@ void dialogs_playerinfo_fill(c_dialogs_playerinfo& p, const s_dialogs_playerinfo
     sound_play_effect(6);
 }
 
+void dialogs_playerinfo_set_avatar(c_dialogs_playerinfo& p, const std::string& avatar_key, const void* data,
+                                   bool cached, uint32_t avatar_number, uint32_t size) {
+    if (!p.d.open) return;
+    avatar_show(p.avatar, avatar_key, data, cached, avatar_number, size);
+    userinterface_screen_show_group(p.screen, INFO_AVATAR, true);
+}
+
+void dialogs_playerinfo_no_avatar(c_dialogs_playerinfo& p) {
+    userinterface_screen_show_group(p.screen, INFO_AVATAR, false);
+}
+
 void dialogs_playerinfo_close(c_dialogs_playerinfo& p) {
     dialogs_close_header(p.d);
     userinterface_screen_hide(p.screen);
@@ -423,4 +446,5 @@ void dialogs_playerinfo_draw(c_dialogs_playerinfo& p) {
 void dialogs_playerinfo_free(c_dialogs_playerinfo& p) {
     dialogs_close_header(p.d);
     userinterface_screen_free(p.screen);
+    avatar_picture_free(p.avatar); // the avatar's texture (its element went with the screen)
 }

@@ -55,6 +55,12 @@ void userinterface_change_skin(bool first) {
     resources_change_texture(s_ui.res.skin, first ? 3 : 4);
 }
 
+void ui_set_skin(int32_t which, uint8_t v) {
+    if (which != 1) return;
+    userinterface_change_skin(v == 0);
+    options_set(OPTIONS_SKIN_FIRST, v);
+}
+
 void userinterface_set_owner(int32_t group, int32_t key, uint8_t layer) {
     s_ui.group = group;
     s_ui.key = key;

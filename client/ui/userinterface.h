@@ -91,6 +91,9 @@ const s_userinterface_resources& userinterface_resources();
 int32_t userinterface_skin();
 // Exchanges the skin picture at run time (first: texture entry 3, else 4).
 void userinterface_change_skin(bool first);
+// The player's choice of skin (the options menu): which 1, v 0 the skin from texture entry 3, v 1 from
+// entry 4, at once and in the options file; any other which does nothing.
+void ui_set_skin(int32_t which, uint8_t v);
 // The control group and animation key the following creates register in (set by the screen
 // that builds its elements).
 void userinterface_set_owner(int32_t group, int32_t key, uint8_t layer = CONTROL_LAYER_TOP);

@@ -300,7 +300,11 @@ bool utils_parse_hex_bytes(std::string_view text, uint8_t* bytes, size_t count) 
 
 namespace {
 
+bool utils_time_fixed = false;
+std::tm utils_fixed_time{};
+
 std::tm utils_local_now() {
+    if (utils_time_fixed) return utils_fixed_time;
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -308,6 +312,11 @@ std::tm utils_local_now() {
 }
 
 } // namespace
+
+void utils_fix_local_time(const std::tm* fixed) {
+    utils_time_fixed = fixed != nullptr;
+    if (fixed) utils_fixed_time = *fixed;
+}
 
 std::string utils_date_text(bool year_first, char separator) {
     std::tm tm = utils_local_now();

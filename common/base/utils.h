@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,9 @@ std::string utils_date_text(bool year_first, char separator);
 std::string utils_time_text(char separator);
 // "J%s - H%s:%s:%s" of days (3 digits), hours, minutes, seconds: 90061 gives "J001 - H01:01:01".
 std::string utils_duration_text(uint32_t seconds);
+// Makes the two texts above read a fixed local time (golden images, the headless demo); null goes back
+// to the clock.
+void utils_fix_local_time(const std::tm* fixed);
 
 // ---------------------------------------------------------------------------------------------------------
 // [SECTION] Random numbers (seeded from the clock at program start)

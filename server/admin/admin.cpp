@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "collection/rules.h"
 #include "common/base/cp1252.h"
 #include "login/avatars.h"
 #include "login/characters.h"
@@ -221,6 +222,90 @@ int avatar_set(const Context& c) {
                   a->key);
 }
 
+// [SECTION] gifts: character give NAME KIND ARGS...
+// One line per kind in give_kinds(); each kind's handler sits in a section of its own, so that the areas
+// add their kinds without touching each other's.
+
+// A whole number from `low` to `high` typed in decimal.
+bool number_in(const std::string& text, long low, long high, long& value) {
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+    value = std::stol(text);
+    return value >= low && value <= high;
+}
+
+int give_card(const Context& c, const CharacterInfo& ch, const std::vector<std::string>& args) {
+    long number = 0;
+    if (!number_in(args[0], 1, 100, number))
+        return c.fail("character give: the card is a number from 1 to 100");
+    if (!c.store.add_cards(ch.id, {new_card_copy(uint8_t(number))}))
+        return c.fail("character give: the database refused");
+    return c.done("character " + shown(ch.name) + " given card " + args[0]);
+}
+
+int give_item(const Context& c, const CharacterInfo& ch, const std::vector<std::string>& args) {
+    long number = 0, count = 0;
+    if (!number_in(args[0], 1, 65535, number) || !item_exists(uint16_t(number)))
+        return c.fail("character give: no such item (101-130, 201-230, 301-317)");
+    if (!number_in(args[1], 1, 255, count)) return c.fail("character give: the count is 1 to 255");
+    switch (c.store.add_items(ch.id, uint16_t(number), uint8_t(count))) {
+    case CollectionResult::Done:
+        return c.done("character " + shown(ch.name) + " given " + args[1] + " of item " + args[0]);
+    case CollectionResult::Full:
+        return c.fail("character give: the character would hold more than 255 of that item");
+    default:
+        return c.fail("character give: the database refused");
+    }
+}
+
+int give_currency(const Context& c, const CharacterInfo& ch, const std::vector<std::string>& values) {
+    const std::string& n = values[0];
+    if (n.empty() || n.size() > 10 || n.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(n) == 0 || std::stoull(n) > UINT32_MAX)
+        return c.fail("character give: the amount is a whole number of Orins from 1 to 4294967295");
+    const uint32_t amount = uint32_t(std::stoull(n));
+    ShopResult r = c.store.add_money(ch.id, amount);
+    if (r == ShopResult::Full)
+        return c.fail("character give: " + shown(ch.name) + " would have more than 4294967295 Orins");
+    if (r != ShopResult::Done) return c.fail("character give: the database refused (see the log)");
+    std::optional<CharacterInfo> now = c.store.find_character(ch.name);
+    return c.done("character " + shown(ch.name) + " given " + n +
+                  " Orins: " + std::to_string(now ? now->money : 0) + " now (seen at the next login)");
+}
+
+struct GiveKind {
+    const char* kind;
+    size_t args; // after the kind
+    const char* usage;
+    int (*give)(const Context&, const CharacterInfo&, const std::vector<std::string>&);
+};
+
+const std::vector<GiveKind>& give_kinds() {
+    static const std::vector<GiveKind> all = {
+        {"card", 1, "character give NAME card NUMBER  (1 to 100)", give_card},
+        {"item", 2, "character give NAME item NUMBER COUNT  (COUNT 1 to 255)", give_item},
+        {"currency", 1, "character give NAME currency N  (N Orins added, 1 to 4294967295)", give_currency},
+    };
+    return all;
+}
+
+int character_give(const Context& c) {
+    const GiveKind* kind = nullptr;
+    for (const GiveKind& k : give_kinds())
+        if (c.args[1] == k.kind) kind = &k;
+    if (!kind || c.args.size() != kind->args + 2) {
+        std::string usage;
+        for (const GiveKind& k : give_kinds())
+            usage += std::string("\n  VLMServer [options] ") + k.usage;
+        std::fprintf(c.err, "VLMServer: usage:%s\n", usage.c_str());
+        return ADMIN_USAGE;
+    }
+    std::string name;
+    if (!to_game_text(c.args[0], name)) return c.fail("character give: no such character");
+    std::optional<CharacterInfo> ch = c.store.find_character(name);
+    if (!ch) return c.fail("character give: no such character");
+    return kind->give(c, *ch, std::vector<std::string>(c.args.begin() + 2, c.args.end()));
+}
+
 struct Command {
     const char* first;
     const char* second;
@@ -243,6 +328,8 @@ const std::vector<Command>& commands() {
         {"character", "unban", 1, 1, "character unban NAME",
          [](const Context& c) { return character_ban(c, false); }},
         {"character", "access", 2, 2, "character access NAME LEVEL  (0 to 3)", character_access},
+        {"character", "give", 2, SIZE_MAX,
+         "character give NAME KIND ...  (card NUMBER, item NUMBER COUNT, currency N)", character_give},
         {"host", "ban", 1, 1, "host ban ADDRESS", [](const Context& c) { return host_ban(c, true); }},
         {"host", "unban", 1, 1, "host unban ADDRESS", [](const Context& c) { return host_ban(c, false); }},
         {"avatar", "set", 2, 2, "avatar set CHARACTER PICTURE  (PNG or JPEG)", avatar_set},

@@ -8,6 +8,9 @@
 //   character ban NAME REASON...   character unban NAME
 //   character access NAME LEVEL    (0 player to 3; seen at the character's next login, and by the
 //                                  moderator commands of a running server at once)
+//   character give NAME card NUMBER        (a fresh copy of card 1 to 100)
+//   character give NAME item NUMBER COUNT  (COUNT 1 to 255 of an item; at most 255 held)
+//   character give NAME currency N (adds N Orins to the character's money; seen at its next login)
 //   host ban ADDRESS               host unban ADDRESS
 //   avatar set CHARACTER PICTURE   (PNG or JPEG, cropped square and scaled to the avatar size)
 // Each prints one line saying what it did (stdout) or why it could not (stderr). Called by main.

@@ -13,9 +13,9 @@
 // - Echo: plain messages and actions (general, moderators', private) are not sent back to their
 //   author, whose client writes its own line. Announcements (PACKET_ANNOUNCE) reach their author too.
 // - The sender's name always comes from the session; a name in the packet is never read.
-// - Texts: messages are cut to CHAT_TEXT_MAX bytes (the client's input line holds 250), reasons to
-//   CHAT_REASON_MAX (their 256-byte fields); control bytes become blanks, so a player cannot colour
-//   or break the lines of the others. A message empty after that is dropped.
+// - Texts: messages are cut to CHAT_TEXT_MAX bytes (the client's chat line holds 128 characters),
+//   reasons to CHAT_REASON_MAX (their 256-byte fields); control bytes become blanks, so a player
+//   cannot colour or break the lines of the others. A message empty after that is dropped.
 // - Absence (PACKET_PLAYER_AWAY): a reason while present: away with that reason; a reason while away:
 //   the reason changes; no reason (payload 0, the away button) or an empty one (/away alone): away
 //   without a reason while present, back while away.

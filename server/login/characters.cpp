@@ -43,24 +43,27 @@ std::string character_name_problem(const std::string& text) {
     return "";
 }
 
+// Statistics as glyph indices: attack, kind (glyph 16 "P" physical, 17 "M" magical, 18 "X" both),
+// physical and magical defence; arrows spread by the card number, at least two each.
+CardCopy new_card_copy(uint8_t n) {
+    CardCopy c;
+    c.card_number = n;
+    c.stats = {uint8_t(1 + n % 5), uint8_t(n % 5 == 0 ? 18 : 16 + n % 2), uint8_t(1 + (n * 3) % 5),
+               uint8_t(1 + (n * 7) % 5)};
+    for (size_t a = 0; a < 8; ++a)
+        c.arrows[a] = ((n * 37u + a * 11u) % 3u == 0) || a == size_t(n % 8) || a == size_t((n + 4) % 8);
+    c.progress_max = 10;
+    return c;
+}
+
 CharacterKit starter_kit() {
     CharacterKit kit;
     kit.money = 1500;
     kit.level = 1;
     kit.stones = {2, 2, 1, 1};
-    // Cards 1 to 10 (the monsters). Statistics as glyph indices: attack, kind (glyph 16 "P" physical,
-    // 17 "M" magical, 18 "X" both), physical and magical defence; arrows spread by the card number, at
-    // least two each.
-    for (uint8_t n = 1; n <= 10; ++n) {
-        CardCopy c;
-        c.card_number = n;
-        c.stats = {uint8_t(1 + n % 5), uint8_t(n % 5 == 0 ? 18 : 16 + n % 2), uint8_t(1 + (n * 3) % 5),
-                   uint8_t(1 + (n * 7) % 5)};
-        for (size_t a = 0; a < 8; ++a)
-            c.arrows[a] = ((n * 37u + a * 11u) % 3u == 0) || a == size_t(n % 8) || a == size_t((n + 4) % 8);
-        c.progress_max = 10;
-        kit.cards.push_back(c);
-    }
+    // Cards 1 to 10 (the monsters).
+    for (uint8_t n = 1; n <= 10; ++n)
+        kit.cards.push_back(new_card_copy(n));
     kit.skills = {{101, 1, 0, 0, false, 0}, {112, 1, 0, 20, false, 0}};
     kit.items = {{101, 3}, {102, 2}, {103, 1}};
     return kit;

@@ -17,6 +17,8 @@ std::string character_name_problem(const std::string& text);
 
 // Money, skill stones, ten cards, two skills and a few items.
 CharacterKit starter_kit();
+// A fresh copy of card `number` (1 to 100) as a new character or an admin's gift gets it.
+CardCopy new_card_copy(uint8_t number);
 
 // Makes the demo account (when `identifier` and `password` are given) with two characters, each with
 // the starting kit and an avatar. False with `error` when the store refuses.

@@ -7,30 +7,10 @@ namespace vlm::match {
 
 namespace {
 
-constexpr int DX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int DY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-
-int neighbour(const MatchState& s, int cell, int d) {
-    int x = cell % s.width + DX[d], y = cell / s.width + DY[d];
-    if (x < 0 || y < 0 || x >= s.width || y >= s.width) return -1;
-    return y * s.width + x;
-}
-
-int value(uint8_t glyph) {
-    return glyph > MAX_STAT ? 0 : glyph;
-}
-
-int defence(const Card& c, uint8_t kind) {
-    int phys = value(c.stats[STAT_PHYSICAL]), mag = value(c.stats[STAT_MAGICAL]);
-    if (kind == GLYPH_MAGICAL || kind == 1) return mag;
-    if (kind == GLYPH_MIXED) return phys < mag ? phys : mag;
-    return phys;
-}
-
 // The worth of a battle of `card` (placed at `from`, colour `colour`) against the card at `target`.
 int battle_worth(const MatchState& s, const Card& card, uint8_t colour, int target) {
     const BoardCell& t = s.cells[size_t(target)];
-    if (value(card.stats[STAT_ATTACK]) <= defence(t.card, card.stats[STAT_KIND])) return -1;
+    if (stat_value(card.stats[STAT_ATTACK]) <= defence_against(t.card, card.stats[STAT_KIND])) return -1;
     int combo = 0;
     for (int d = 0; d < 8; ++d) {
         if (!t.card.arrows[size_t(d)]) continue;

@@ -9,11 +9,10 @@
 namespace vlm::match {
 
 namespace {
-
 constexpr int DX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int DY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+} // namespace
 
-// The cell next to `cell` in direction d, or -1 off the board.
 int neighbour(const MatchState& s, int cell, int d) {
     int x = cell % s.width + DX[d], y = cell / s.width + DY[d];
     if (x < 0 || y < 0 || x >= s.width || y >= s.width) return -1;
@@ -24,14 +23,16 @@ uint8_t stat_value(uint8_t glyph) {
     return glyph > MAX_STAT ? 0 : glyph;
 }
 
-// The defence a card opposes to an attacker of the given kind glyph. The starter collection writes the
-// kind as 0 (physical) or 1 (magical): both spellings are read.
+// The starter collection writes the kind as 0 (physical) or 1 (magical): both spellings are read.
 uint8_t defence_against(const Card& defender, uint8_t kind) {
     uint8_t phys = stat_value(defender.stats[STAT_PHYSICAL]), mag = stat_value(defender.stats[STAT_MAGICAL]);
     if (kind == GLYPH_MAGICAL || kind == 1) return mag;
     if (kind == GLYPH_MIXED) return std::min(phys, mag);
     return phys;
 }
+
+namespace {
+
 int defence_index(const Card& defender, uint8_t kind) {
     if (kind == GLYPH_MAGICAL || kind == 1) return STAT_MAGICAL;
     if (kind == GLYPH_MIXED)

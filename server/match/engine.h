@@ -180,6 +180,14 @@ MoveResult timeout_move(const MatchState& state);
 // the board. In team play both seats of a team show the team's score.
 std::array<uint8_t, 4> scores(const MatchState& state);
 
+// Board geometry and battle numbers the engine and the computer opponent both read.
+// The cell next to `cell` in direction d (0 top, then clockwise), or -1 off the board.
+int neighbour(const MatchState& state, int cell, int d);
+// A statistic glyph's value, 0 for a glyph past MAX_STAT.
+uint8_t stat_value(uint8_t glyph);
+// The defence a card opposes to an attacker of the given kind glyph.
+uint8_t defence_against(const Card& defender, uint8_t kind);
+
 struct StakeCard {
     uint8_t colour = 0; // the colour the card ends the match in
     Card card;

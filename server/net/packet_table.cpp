@@ -43,6 +43,11 @@ bool PacketTable::handled(uint16_t id) const {
     return slot < SLOT_COUNT && handlers_[slot];
 }
 
+PacketTable::Handler PacketTable::handler(uint16_t id) const {
+    size_t slot = slot_of(id);
+    return slot < SLOT_COUNT ? handlers_[slot] : Handler();
+}
+
 void PacketTable::dispatch(Transport& transport, Session& session, const PacketReader& packet) {
     size_t slot = slot_of(packet.id());
     if (slot == SLOT_COUNT || !handlers_[slot]) {

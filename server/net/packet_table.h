@@ -31,6 +31,8 @@ class PacketTable {
     bool set(uint16_t id, Handler handler);
     // Whether a handler sits in the slot of `id`.
     bool handled(uint16_t id) const;
+    // The handler in the slot of `id` (empty when none), so that an area can wrap another's.
+    Handler handler(uint16_t id) const;
     // Calls the handler of the packet's id; skips and counts the packet when there is none.
     void dispatch(Transport& transport, Session& session, const PacketReader& packet);
     uint64_t skipped() const { return skipped_; }

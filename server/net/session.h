@@ -69,9 +69,13 @@ struct SessionTable {
     void clear() { *this = SessionTable{}; }
 };
 
-// The player's part in a running match. Nothing is kept yet: the match area adds the player's seat in
-// the engine's state and the pending choices here; the rules themselves stay in the pure engine.
+// The player's part in a match (the match area, server/match/): from the card selection to the rewards.
+// Other areas read `playing` to refuse what a player may not do during a match (skills, the shop); the
+// match itself lives in the match area, its rules in the pure engine.
 struct SessionMatch {
+    bool playing = false;
+    uint16_t table = 0; // the table's number
+    uint8_t seat = 0;   // 0 to 3
     void clear() { *this = SessionMatch{}; }
 };
 

@@ -95,6 +95,26 @@ const StoreMigration migrations[] = {
      "  (109, 9, 600, 300), (110, 10, 600, 300), (111, 11, 600, 300), (112, 12, 600, 300),"
      "  (113, 13, 600, 300), (114, 14, 600, 300), (115, 15, 600, 300), (116, 16, 600, 300),"
      "  (117, 17, 1000, 500);"},
+    {"card packs in the shop, ahead of the items, and the rarity tiers their cards are drawn from",
+     "CREATE TABLE card_tiers ("
+     "  tier INTEGER PRIMARY KEY CHECK (tier BETWEEN 1 AND 255),"
+     "  first_card INTEGER NOT NULL,"
+     "  last_card INTEGER NOT NULL,"
+     "  weight INTEGER NOT NULL CHECK (weight >= 0),"
+     "  CHECK (first_card >= 1 AND first_card <= last_card AND last_card <= 100)"
+     ");"
+     // Monsters, the three guilds, the rare cards, the legendary ones (content/cards.tsv's categories).
+     "INSERT INTO card_tiers (tier, first_card, last_card, weight) VALUES"
+     "  (1, 1, 30, 60), (2, 31, 78, 30), (3, 79, 94, 9), (4, 95, 100, 1);"
+     "CREATE TABLE shop_packs ("
+     "  item_id INTEGER PRIMARY KEY REFERENCES shop_catalogue(item_id) ON DELETE CASCADE,"
+     "  cards INTEGER NOT NULL CHECK (cards BETWEEN 1 AND 10),"
+     "  least_tier INTEGER NOT NULL DEFAULT 0"
+     ");"
+     // Three, five and ten cards, the last of the ten rare at least; the shop never buys packs back.
+     "INSERT INTO shop_catalogue (item_id, position, buy_price, sell_price) VALUES"
+     "  (315, -3, 450, 0), (316, -2, 700, 0), (317, -1, 1800, 0);"
+     "INSERT INTO shop_packs (item_id, cards, least_tier) VALUES (315, 3, 0), (316, 5, 0), (317, 10, 3);"},
 };
 
 } // namespace

@@ -73,6 +73,13 @@ struct Transaction {
     }
 };
 
+// How many units of item `id` the character holds (0 when none).
+int64_t item_quantity(sqlite3* db, int64_t character_id, uint16_t id) {
+    Statement st(db, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
+    st.integer(1, character_id).integer(2, id);
+    return st.row() ? st.column(0) : 0;
+}
+
 int64_t now_s() {
     return int64_t(std::time(nullptr));
 }
@@ -477,6 +484,83 @@ bool SqliteStore::add_cards(int64_t character_id, const std::vector<CardCopy>& c
     return t.commit();
 }
 
+// [SECTION] collection
+
+CollectionResult SqliteStore::discard_card(int64_t character_id, uint32_t uid, size_t keep) {
+    if (!db_) return CollectionResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement owned(db_, "SELECT 1 FROM character_cards WHERE uid = ? AND character_id = ?");
+    owned.integer(1, uid).integer(2, character_id);
+    if (!owned.row()) return CollectionResult::NotOwned;
+    Statement count(db_, "SELECT COUNT(*) FROM character_cards WHERE character_id = ?");
+    count.integer(1, character_id);
+    if (!count.row()) return CollectionResult::Failed;
+    if (size_t(count.column(0)) <= keep) return CollectionResult::TooFew;
+    Statement gone(db_, "DELETE FROM character_cards WHERE uid = ? AND character_id = ?");
+    gone.integer(1, uid).integer(2, character_id);
+    if (!gone.done() || sqlite3_changes(db_) != 1) return CollectionResult::Failed;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
+CollectionResult SqliteStore::use_item(int64_t character_id, uint16_t item_id, const CardCopy& card) {
+    if (!db_) return CollectionResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement take(db_, "UPDATE character_items SET quantity = quantity - 1 "
+                        "WHERE character_id = ? AND item_id = ? AND quantity > 0");
+    take.integer(1, character_id).integer(2, item_id);
+    if (!take.done()) return CollectionResult::Failed;
+    if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
+    Statement empty(db_,
+                    "DELETE FROM character_items WHERE character_id = ? AND item_id = ? AND quantity = 0");
+    empty.integer(1, character_id).integer(2, item_id);
+    if (!empty.done()) return CollectionResult::Failed;
+    Statement write(db_,
+                    "UPDATE character_cards SET marks = ?, skill_id = ?, progress = ?, progress_max = ?, "
+                    "sign = ?, stats = ?, badge = ?, arrows = ? WHERE uid = ? AND character_id = ?");
+    write.integer(1, card.marks).integer(2, card.skill_id).integer(3, card.progress);
+    write.integer(4, card.progress_max).integer(5, card.sign).blob(6, card.stats.data(), card.stats.size());
+    write.integer(7, card.badge).blob(8, card.arrows.data(), card.arrows.size());
+    write.integer(9, card.uid).integer(10, character_id);
+    if (!write.done()) return CollectionResult::Failed;
+    if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
+CollectionResult SqliteStore::switch_skill(int64_t character_id, uint16_t skill_id, bool active,
+                                           const std::array<uint8_t, 4>& stones) {
+    if (!db_) return CollectionResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement skill(db_, "UPDATE character_skills SET active = ? WHERE character_id = ? AND skill_id = ?");
+    skill.integer(1, active ? 1 : 0).integer(2, character_id).integer(3, skill_id);
+    if (!skill.done()) return CollectionResult::Failed;
+    if (sqlite3_changes(db_) != 1) return CollectionResult::NotOwned;
+    Statement st(db_, "UPDATE characters SET passive_stones = ?, passive_stones_max = ?, active_stones = ?, "
+                      "active_stones_max = ? WHERE id = ?");
+    st.integer(1, stones[0]).integer(2, stones[1]).integer(3, stones[2]).integer(4, stones[3]);
+    st.integer(5, character_id);
+    if (!st.done() || sqlite3_changes(db_) != 1) return CollectionResult::Failed;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
+CollectionResult SqliteStore::add_items(int64_t character_id, uint16_t item_id, uint8_t count) {
+    if (!db_) return CollectionResult::Failed;
+    if (count == 0) return CollectionResult::Done; // an entry never holds 0
+    Transaction t(db_);
+    if (!t.open) return CollectionResult::Failed;
+    Statement held(db_, "SELECT quantity FROM character_items WHERE character_id = ? AND item_id = ?");
+    held.integer(1, character_id).integer(2, item_id);
+    const int64_t before = held.row() ? held.column(0) : 0;
+    if (before + count > 255) return CollectionResult::Full;
+    Statement put(db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, ?) "
+                       "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = excluded.quantity");
+    put.integer(1, character_id).integer(2, item_id).integer(3, before + count);
+    if (!put.done()) return CollectionResult::Failed;
+    return t.commit() ? CollectionResult::Done : CollectionResult::Failed;
+}
+
 // [SECTION] shop
 
 std::vector<ShopEntry> SqliteStore::catalogue() {
@@ -486,6 +570,87 @@ std::vector<ShopEntry> SqliteStore::catalogue() {
     while (st.row())
         all.push_back({uint16_t(st.column(0)), uint32_t(st.column(1)), uint32_t(st.column(2))});
     return all;
+}
+
+std::vector<ShopPack> SqliteStore::shop_packs() {
+    std::vector<ShopPack> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT item_id, cards, least_tier FROM shop_packs ORDER BY item_id");
+    while (st.row())
+        all.push_back({uint16_t(st.column(0)), uint8_t(st.column(1)), uint8_t(st.column(2))});
+    return all;
+}
+
+std::vector<CardTier> SqliteStore::card_tiers() {
+    std::vector<CardTier> all;
+    if (!db_) return all;
+    Statement st(db_, "SELECT tier, first_card, last_card, weight FROM card_tiers ORDER BY tier");
+    while (st.row())
+        all.push_back(
+            {uint8_t(st.column(0)), uint8_t(st.column(1)), uint8_t(st.column(2)), uint32_t(st.column(3))});
+    return all;
+}
+
+ShopResult SqliteStore::shop_buy(int64_t character_id, uint16_t id, const std::vector<CardCopy>& cards) {
+    if (!db_) return ShopResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return ShopResult::Failed;
+    Statement article(db_, "SELECT c.buy_price, COALESCE(p.cards, 0) FROM shop_catalogue c "
+                           "LEFT JOIN shop_packs p ON p.item_id = c.item_id WHERE c.item_id = ?");
+    article.integer(1, id);
+    if (!article.row()) return ShopResult::Unknown;
+    const int64_t price = article.column(0);
+    if (size_t(article.column(1)) != cards.size()) return ShopResult::Failed;
+    Statement money(db_, "SELECT money FROM characters WHERE id = ?");
+    money.integer(1, character_id);
+    if (!money.row()) return ShopResult::Failed;
+    if (money.column(0) < price) return ShopResult::NoMoney;
+    if (cards.empty()) {
+        if (item_quantity(db_, character_id, id) >= STORE_ITEM_MAX) return ShopResult::Full;
+        Statement add(db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, 1) "
+                           "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = quantity + 1");
+        add.integer(1, character_id).integer(2, id);
+        if (!add.done()) return ShopResult::Failed;
+    } else {
+        Statement count(db_, "SELECT COUNT(*) FROM character_cards WHERE character_id = ?");
+        count.integer(1, character_id);
+        if (!count.row()) return ShopResult::Failed;
+        if (size_t(count.column(0)) + cards.size() > STORE_COLLECTION_MAX) return ShopResult::Full;
+        if (!insert_cards(character_id, cards)) return ShopResult::Failed;
+    }
+    Statement pay(db_, "UPDATE characters SET money = money - ? WHERE id = ?");
+    pay.integer(1, price).integer(2, character_id);
+    if (!pay.done()) return ShopResult::Failed;
+    return t.commit() ? ShopResult::Done : ShopResult::Failed;
+}
+
+ShopResult SqliteStore::shop_sell(int64_t character_id, uint16_t id) {
+    if (!db_) return ShopResult::Failed;
+    Transaction t(db_);
+    if (!t.open) return ShopResult::Failed;
+    Statement article(db_, "SELECT sell_price FROM shop_catalogue WHERE item_id = ? AND sell_price > 0 "
+                           "AND item_id NOT IN (SELECT item_id FROM shop_packs)");
+    article.integer(1, id);
+    if (!article.row()) return ShopResult::Unknown;
+    const int64_t price = article.column(0);
+    const int64_t owned = item_quantity(db_, character_id, id);
+    if (owned < 1) return ShopResult::NotOwned;
+    if (add_money(character_id, uint32_t(price)) != ShopResult::Done) return ShopResult::Full;
+    Statement take(db_, owned > 1
+                            ? "UPDATE character_items SET quantity = quantity - 1 WHERE character_id = ? AND "
+                              "item_id = ?"
+                            : "DELETE FROM character_items WHERE character_id = ? AND item_id = ?");
+    take.integer(1, character_id).integer(2, id);
+    if (!take.done()) return ShopResult::Failed;
+    return t.commit() ? ShopResult::Done : ShopResult::Failed;
+}
+
+ShopResult SqliteStore::add_money(int64_t character_id, uint32_t amount) {
+    if (!db_) return ShopResult::Failed;
+    Statement st(db_, "UPDATE characters SET money = money + ? WHERE id = ? AND money + ? <= 4294967295");
+    st.integer(1, amount).integer(2, character_id).integer(3, amount);
+    if (!st.done()) return ShopResult::Failed;
+    return sqlite3_changes(db_) ? ShopResult::Done : ShopResult::Full;
 }
 
 // [SECTION] avatars
@@ -532,6 +697,58 @@ bool SqliteStore::host_banned(const std::string& address) {
     Statement st(db_, "SELECT 1 FROM host_bans WHERE address = ?");
     st.text(1, address);
     return st.row();
+}
+
+// [SECTION] matches
+
+bool SqliteStore::record_match(const MatchRecord& record) {
+    if (!db_) return false;
+    Transaction t(db_);
+    if (!t.open) return false;
+    for (const MatchCharacterChange& c : record.characters) {
+        // Each value stays within what its record field holds.
+        Statement st(db_, "UPDATE characters SET won = MIN(65535, won + ?), lost = MIN(65535, lost + ?), "
+                          "drawn = MIN(65535, drawn + ?), money = MIN(4294967295, money + ?), "
+                          "points = MIN(65535, points + ?), level = MAX(level, ?), "
+                          "active_stones = MIN(255, active_stones + ?), "
+                          "active_stones_max = MIN(255, active_stones_max + ?) WHERE id = ?");
+        st.integer(1, c.won).integer(2, c.lost).integer(3, c.drawn).integer(4, c.money).integer(5, c.points);
+        st.integer(6, c.level).integer(7, c.active_stones).integer(8, c.active_stones);
+        st.integer(9, c.character_id);
+        if (!st.done() || sqlite3_changes(db_) != 1) return false;
+        for (uint16_t item : c.items) {
+            Statement it(
+                db_, "INSERT INTO character_items (character_id, item_id, quantity) VALUES (?, ?, 1) "
+                     "ON CONFLICT (character_id, item_id) DO UPDATE SET quantity = MIN(255, quantity + 1)");
+            it.integer(1, c.character_id).integer(2, item);
+            if (!it.done()) return false;
+        }
+        for (const SkillEntry& k : c.skills) {
+            Statement sk(db_, "INSERT OR REPLACE INTO character_skills (character_id, skill_id, stone_cost, "
+                              "points, points_needed, active, card_number) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            sk.integer(1, c.character_id).integer(2, k.id).integer(3, k.stone_cost).integer(4, k.points);
+            sk.integer(5, k.points_needed).integer(6, k.active).integer(7, k.card_number);
+            if (!sk.done()) return false;
+        }
+    }
+    for (const MatchCardMove& m : record.cards) {
+        if (m.from == 0) {
+            if (m.to != 0 && !insert_cards(m.to, {m.card})) return false;
+            continue;
+        }
+        // The copy changes hands only while it is still the loser's.
+        if (m.to) {
+            Statement st(db_,
+                         "UPDATE character_cards SET character_id = ? WHERE uid = ? AND character_id = ?");
+            st.integer(1, m.to).integer(2, m.uid).integer(3, m.from);
+            if (!st.done()) return false;
+        } else {
+            Statement st(db_, "DELETE FROM character_cards WHERE uid = ? AND character_id = ?");
+            st.integer(1, m.uid).integer(2, m.from);
+            if (!st.done()) return false;
+        }
+    }
+    return t.commit();
 }
 
 } // namespace vlm

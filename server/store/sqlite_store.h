@@ -51,12 +51,23 @@ class SqliteStore final : public Store {
     StoreResult set_access_level(const std::string& name, uint8_t level) override;
     std::optional<CreationTimes> creation_times(const std::string& name) override;
     bool add_cards(int64_t character_id, const std::vector<CardCopy>& cards) override;
+    CollectionResult discard_card(int64_t character_id, uint32_t uid, size_t keep) override;
+    CollectionResult use_item(int64_t character_id, uint16_t item_id, const CardCopy& card) override;
+    CollectionResult switch_skill(int64_t character_id, uint16_t skill_id, bool active,
+                                  const std::array<uint8_t, 4>& stones) override;
+    CollectionResult add_items(int64_t character_id, uint16_t item_id, uint8_t count) override;
     std::vector<ShopEntry> catalogue() override;
+    std::vector<ShopPack> shop_packs() override;
+    std::vector<CardTier> card_tiers() override;
+    ShopResult shop_buy(int64_t character_id, uint16_t id, const std::vector<CardCopy>& cards) override;
+    ShopResult shop_sell(int64_t character_id, uint16_t id) override;
+    ShopResult add_money(int64_t character_id, uint32_t amount) override;
     std::optional<Avatar> set_avatar(int64_t character_id, const std::vector<uint8_t>& data) override;
     std::optional<Avatar> avatar(uint32_t number) override;
     StoreResult set_host_ban(const std::string& address, bool banned) override;
     bool host_banned(const std::string& address) override;
     std::string password_hash(const std::string& identifier) override;
+    bool record_match(const MatchRecord& record) override;
 
   private:
     int64_t insert_account(const std::string& identifier, const std::string& password);

@@ -412,7 +412,10 @@ void TablesArea::unseat(Transport& t, Session& s, uint8_t left_code, bool tell_p
 // [SECTION] room: seats, settings, team, ready, start
 
 void TablesArea::on_avatar(Transport& t, Session& s, const PacketReader& p) {
-    if (!request_allowed(t, s)) return;
+    if (!allowed(floods_[s.connection.id].avatars, limits_.avatar_burst, limits_.avatar_refill_ms, t.now())) {
+        log_info("tables", who(s) + ": avatar request over the flood budget, dropped");
+        return;
+    }
     const GameTable* table = seated_table(s);
     const uint8_t seat = p.u8(8);
     std::optional<Avatar> avatar;

@@ -47,7 +47,9 @@
 //   (letter case ignored), else 0x3510 (1 connected but elsewhere, 0 unknown). At most
 //   TablesLimits::chat_max bytes; texts with control bytes are dropped.
 // - Floods: per connection, one budget for the requests that change tables (each one reaches the
-//   whole lobby) and one for chat lines; past it a packet is dropped and logged.
+//   whole lobby), one for chat lines and one for seat avatars (the room asks for up to four at
+//   once, and again as seats change: they must not spend the budget of the requests whose progress
+//   dialog waits for an answer); past it a packet is dropped and logged.
 // - Until a player has chosen a character, table packets end the connection (out of order).
 #pragma once
 
@@ -104,6 +106,8 @@ struct TablesLimits {
     int64_t request_refill_ms = 500;
     uint32_t chat_burst = 6;
     int64_t chat_refill_ms = 1000;
+    uint32_t avatar_burst = 8;
+    int64_t avatar_refill_ms = 500;
 };
 
 enum class SeatKind : uint8_t { Open, Closed, Player, Computer };
@@ -164,7 +168,7 @@ class TablesArea {
         bool started = false;
     };
     struct Floods {
-        Budget requests, chat;
+        Budget requests, chat, avatars;
     };
     using Handler = void (TablesArea::*)(Transport&, Session&, const PacketReader&);
 

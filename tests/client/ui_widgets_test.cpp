@@ -109,7 +109,8 @@ TEST_F(WidgetsTest, SharedResources) {
 TEST_F(WidgetsTest, StartUpMadeTheScreensSuperGroups) {
     struct Case {
         int group, sgroup;
-    } cases[] = {{100, 100}, {200, 200}, {300, 300}, {314, 310}, {324, 320}, {339, 330}, {342, 340}};
+    } cases[] = {{100, 100}, {200, 200}, {300, 300}, {314, 310},
+                 {324, 320}, {335, 330}, {339, 330}, {342, 340}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
         layer_push(c.group, 1);
@@ -119,7 +120,7 @@ TEST_F(WidgetsTest, StartUpMadeTheScreensSuperGroups) {
         EXPECT_FALSE(controls_layers().back().alive);
     }
     size_t before = controls_layers().size();
-    layer_push(335, 1); // in no super-group
+    layer_push(336, 1); // in no super-group
     EXPECT_EQ(controls_layers().size(), before);
     harness_mouse_move(123, 45);
     harness_step(1);

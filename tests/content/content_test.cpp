@@ -213,6 +213,8 @@ TEST_F(ContentArchive, SkinsCarryEveryPieceOfTheLayout) {
     add("lock open", SKIN_LOCK_OPEN);
     add("lock closed", SKIN_LOCK_CLOSED);
     add("team mark", SKIN_TEAM_MARK);
+    for (int k = 0; k < 2; ++k)
+        add("team badge " + std::to_string(k + 1), SKIN_TEAM_BADGES[k]);
     for (int k = 0; k < 8; ++k)
         add("table number " + std::to_string(k + 1), SKIN_TABLE_NUMBERS[k]);
     for (int d = 0; d < 10; ++d)
@@ -319,6 +321,9 @@ TEST_F(ContentArchive, SheetsCarryTheirFixedPieces) {
     const auto results = entry(cat.tex.at(25));
     for (const cg_result_banner& banner : result_banners())
         EXPECT_GT(opaque_pixels(results, banner.place), banner.place.w * banner.place.h / 2) << banner.result;
+    EXPECT_GT(opaque_pixels(results, CG_WINNER_MARK), CG_WINNER_MARK.w * CG_WINNER_MARK.h / 3);
+    for (const cg_result_banner& banner : result_banners())
+        EXPECT_FALSE(rect_overlaps(banner.place, CG_WINNER_MARK)) << banner.result;
     const auto title = entry(cat.tex.at(26));
     for (int b = 0; b < 5; ++b)
         for (int st = 0; st < 3; ++st) {

@@ -256,17 +256,20 @@ TEST(ServerChat, DataOnEnteringHasEveryPacketInOrderWithItsLayout) {
     EXPECT_EQ(k.u16(14 + PLAYER_SKILL_ENTRY), 112);
     EXPECT_EQ(k.u16(14 + PLAYER_SKILL_ENTRY + 5), 20); // points needed
 
-    // Inventory: item 101, three of them, sold back at 75; catalogue: 17 articles, 101 first at 150.
+    // Inventory: item 101, three of them, sold back at 75; catalogue: the three card packs (315 first),
+    // then 17 articles, 101 first at 150.
     PacketReader items = read(a.data[3]), shop = read(a.data[4]);
     ASSERT_EQ(items.u32(6), 3u);
     EXPECT_EQ(items.length(), 10u + 3 * PLAYER_ITEM_ENTRY);
     EXPECT_EQ(items.u16(10), 101);
     EXPECT_EQ(items.u8(12), 3);
     EXPECT_EQ(items.u32(17), 75u);
-    ASSERT_EQ(shop.u32(6), 17u);
-    EXPECT_EQ(shop.u16(10), 101);
-    EXPECT_EQ(shop.u32(13), 150u);
-    EXPECT_EQ(shop.u32(17), 75u);
+    ASSERT_EQ(shop.u32(6), 20u);
+    EXPECT_EQ(shop.u16(10), 315);
+    const uint32_t first_item = 10 + 3 * PLAYER_ITEM_ENTRY;
+    EXPECT_EQ(shop.u16(first_item), 101);
+    EXPECT_EQ(shop.u32(first_item + 3), 150u);
+    EXPECT_EQ(shop.u32(first_item + 7), 75u);
 
     EXPECT_EQ(read(a.data[5]).length(), 10u); // no tables
     EXPECT_EQ(read(a.data[5]).u32(6), 0u);

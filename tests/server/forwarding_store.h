@@ -50,6 +50,19 @@ class ForwardingStore : public Store {
     std::vector<CardCopy> cards(int64_t character) override { return inner->cards(character); }
     std::vector<SkillEntry> skills(int64_t character) override { return inner->skills(character); }
     std::vector<ItemEntry> items(int64_t character) override { return inner->items(character); }
+    CollectionResult discard_card(int64_t character, uint32_t uid, size_t keep) override {
+        return inner->discard_card(character, uid, keep);
+    }
+    CollectionResult use_item(int64_t character, uint16_t item, const CardCopy& card) override {
+        return inner->use_item(character, item, card);
+    }
+    CollectionResult switch_skill(int64_t character, uint16_t skill, bool active,
+                                  const std::array<uint8_t, 4>& stones) override {
+        return inner->switch_skill(character, skill, active, stones);
+    }
+    CollectionResult add_items(int64_t character, uint16_t item, uint8_t count) override {
+        return inner->add_items(character, item, count);
+    }
     std::optional<Avatar> set_avatar(int64_t character, const std::vector<uint8_t>& data) override {
         return inner->set_avatar(character, data);
     }
@@ -71,6 +84,16 @@ class ForwardingStore : public Store {
         return inner->add_cards(character, cards);
     }
     std::vector<ShopEntry> catalogue() override { return inner->catalogue(); }
+    std::vector<ShopPack> shop_packs() override { return inner->shop_packs(); }
+    std::vector<CardTier> card_tiers() override { return inner->card_tiers(); }
+    ShopResult shop_buy(int64_t character, uint16_t id, const std::vector<CardCopy>& cards) override {
+        return inner->shop_buy(character, id, cards);
+    }
+    ShopResult shop_sell(int64_t character, uint16_t id) override { return inner->shop_sell(character, id); }
+    ShopResult add_money(int64_t character, uint32_t amount) override {
+        return inner->add_money(character, amount);
+    }
+    bool record_match(const MatchRecord& record) override { return inner->record_match(record); }
 };
 
 // An Argon2id hash of `password` with the smallest work factors: a real hash that checks in

@@ -512,6 +512,51 @@ TEST(ServerTables, LeaderPassesOnAndTheEmptyTableGoes) {
     }
 }
 
+// The lobby redraws a tile from its record when the notice comes, so every change sends the record
+// first: 0x2401 right before each 0x7001 (0x2402 before the one of a removal), for the same table.
+TEST(ServerTables, EveryChangeReachesTheLobbyRecordFirst) {
+    TablesServer s;
+    Player a(s, 0), b(s, 1), lobby(s, 2);
+    seat_two(a, b);
+    lobby.drain();
+    struct Step {
+        const char* what;
+        Player* who;
+        Bytes packet;
+        uint16_t record; // the packet that must come just before the notice
+    } steps[] = {
+        {"a seat closed", &a, PacketWriter(PACKET_SEAT_OPEN_CLOSE).u16(6, 0).u8(8, 0).u8(9, 2).finish(),
+         PACKET_TABLE_LIST_ENTRY},
+        {"a computer seated", &a, PacketWriter(PACKET_SEAT_OPEN_CLOSE).u16(6, 0).u8(8, 1).u8(9, 2).finish(),
+         PACKET_TABLE_LIST_ENTRY},
+        {"the turn time", &a, PacketWriter(PACKET_TABLE_CONFIGURE).u8(6, 1).u8(7, 3).finish(),
+         PACKET_TABLE_LIST_ENTRY},
+        {"team mode", &a, PacketWriter(PACKET_TABLE_CONFIGURE).u8(6, 0).u8(7, 1).finish(),
+         PACKET_TABLE_LIST_ENTRY},
+        {"a team chosen", &b, PacketWriter(PACKET_TABLE_TEAM).u8(6, 1).finish(), PACKET_TABLE_LIST_ENTRY},
+        {"ready", &b, PacketWriter(PACKET_PLAYER_READY).finish(), PACKET_TABLE_LIST_ENTRY},
+        {"the leader leaves", &a, PacketWriter(PACKET_TABLE_LEAVE).finish(), PACKET_TABLE_LIST_ENTRY},
+        // Bruno is the last player: the computer alone does not keep the table.
+        {"the last player leaves", &b, PacketWriter(PACKET_TABLE_LEAVE).finish(), PACKET_TABLE_LIST_REMOVE},
+    };
+    for (const Step& k : steps) {
+        k.who->send(k.packet);
+        std::vector<Bytes> got = lobby.drain();
+        size_t notices = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (read(got[i]).id() != PACKET_TABLE_CHANGED) continue;
+            ++notices;
+            ASSERT_GT(i, 0u) << k.what;
+            EXPECT_EQ(read(got[i - 1]).id(), k.record) << k.what;
+            EXPECT_EQ(read(got[i - 1]).u16(6), read(got[i]).u16(6)) << k.what << ": the same table";
+        }
+        EXPECT_GE(notices, 1u) << k.what;
+        a.drain();
+        b.drain();
+    }
+    EXPECT_EQ(s.tables().table_count(), 0u);
+}
+
 TEST(ServerTables, EjectionTakesThePlayerOut) {
     TablesServer s;
     Player a(s, 0), b(s, 1);
@@ -588,6 +633,27 @@ TEST(ServerTables, ChatReachesTheTableAndWhispersTheirTarget) {
     s.now_ms += 60'000;
     c.say(PACKET_TABLE_SAY, "encore");
     EXPECT_TRUE(a.expect(PACKET_TABLE_SAY));
+}
+
+// The room asks for its seats' avatars as it opens and as seats change: those requests have a budget
+// of their own and leave the table requests theirs.
+TEST(ServerTables, AvatarRequestsSpendABudgetOfTheirOwn) {
+    TablesLimits limits;
+    limits.request_burst = 2;
+    limits.avatar_burst = 4;
+    TablesServer s(limits);
+    Player a(s, 0);
+    a.create("Avatars"); // one table request
+    ASSERT_EQ(a.seated().first, 0);
+    a.drain();
+    for (int i = 0; i < 6; ++i)
+        a.send(PacketWriter(PACKET_SEAT_AVATAR_REQUEST).u16(6, 0).u8(8, uint8_t(i % 4)).finish());
+    size_t answers = 0;
+    for (const Bytes& p : a.drain())
+        answers += read(p).id() == PACKET_SEAT_AVATAR;
+    EXPECT_EQ(answers, 4u) << "past the avatar budget, requests are dropped";
+    a.send(PacketWriter(PACKET_TABLE_CONFIGURE).u8(6, 1).u8(7, 2).finish());
+    EXPECT_TRUE(a.expect(PACKET_TABLE_CONFIGURE)) << "the table request still has its budget";
 }
 
 TEST(ServerTables, OutOfTurnPacketsAndLimits) {

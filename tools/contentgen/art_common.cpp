@@ -795,6 +795,23 @@ void draw_item_icon(cairo_t* cr, double x, double y, const std::string& shape, u
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
         shine(19, 5, 1.3);
+    } else if (shape == "cards") {
+        // a fan of three card backs in the pack's colour, the front one with a gold star
+        for (int k = -1; k <= 1; ++k) {
+            cairo_save(cr);
+            cairo_translate(cr, c + 4 * k, c + 3);
+            cairo_rotate(cr, k * 0.35);
+            path_round_rect(cr, -6.5, -10, 13, 19, 2);
+            fill_body();
+            path_round_rect(cr, -4.5, -8, 9, 15, 1);
+            set_hex(cr, light, 0.8);
+            cairo_set_line_width(cr, 0.8);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        }
+        path_star(cr, c + 4, c + 2, 4, 1.8, 5, 0);
+        set_hex(cr, 0xFFE080);
+        cairo_fill(cr);
     } else {
         // An unknown shape still gets a clear mark rather than an empty slot.
         text_centred(cr, "DejaVuSans-Bold.ttf", 20, "?", c, 23, 28, colour);

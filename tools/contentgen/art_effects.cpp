@@ -1,7 +1,7 @@
 // Game sheet 1: the board's effect animations, drawn frame by frame in strips (the clash of two
-// battling cards, 1007, and the aura of a card whose statistics change, 1009); the rest of the
-// sheet is left clear for further board pieces. Called by the catalogue builder (texture recipe
-// "game_sheet 1" and the animation entries through effect_animation).
+// battling cards, 1007, and the aura of a card whose statistics change, 1009), and the five pictures
+// of the match's starter, the token that turns round the players' colours before naming who begins. Called by
+// the catalogue builder (texture recipe "game_sheet 1" and the animation entries through effect_animation).
 #include "art_common.h"
 
 #include <cmath>
@@ -11,6 +11,10 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr int CLASH_FRAMES = 5, CLASH_SIZE = 96;
 constexpr int STATS_FRAMES = 8, STATS_W = 122, STATS_H = 127;
+
+constexpr int STARTER_FRAMES = 5, STARTER_SIZE = 100;
+// Neutral, then the four owner colours (blue, red, green, grey) in frame colour order.
+constexpr uint32_t STARTER_COLOURS[STARTER_FRAMES] = {0x6A4A22, 0x3A6FD0, 0xC83A2E, 0x3AA848, 0x8A8A8A};
 
 std::pair<int32_t, int32_t> clash_place(int i) {
     return {1 + (CLASH_SIZE + 1) * i, 1};
@@ -58,7 +62,9 @@ void clash_frame(cairo_t* cr, double x, double y, int f) {
 void stats_frame(cairo_t* cr, double x, double y, int f) {
     const double phase = f / double(STATS_FRAMES);
     const double pulse = 0.55 + 0.45 * std::sin(phase * 2 * PI);
-    const double cx = x + STATS_W / 2.0, cy = y + STATS_H / 2.0;
+    // The client lays the picture at the card's top edge, 18 pixels to its left: the card lies at the
+    // top of the frame, centred across it, and the aura spreads to its sides and below it.
+    const double cx = x + STATS_W / 2.0, cy = y + 1 + 51.5;
     // the aura: a soft rounded glow where the card lies (85 x 103 inside 122 x 127)
     for (int ring = 3; ring >= 0; --ring) {
         const double grow = 4 + ring * 4;
@@ -100,6 +106,42 @@ void stats_frame(cairo_t* cr, double x, double y, int f) {
     }
 }
 
+// The starter's token, centred where the client's 100x100 picture covers the board's centre.
+void starter_frame(cairo_t* cr, double x, double y, int f) {
+    const double cx = x + 53, cy = y + 56, r = 41;
+    const uint32_t c = STARTER_COLOURS[f];
+    cairo_arc(cr, cx + 1.5, cy + 2.5, r + 1, 0, 2 * PI);
+    set_hex(cr, 0x000000, 0.45);
+    cairo_fill(cr);
+    cairo_pattern_t* body = cairo_pattern_create_radial(cx - 12, cy - 14, 4, cx, cy, r);
+    add_stop(body, 0, hex_scale(c, 1.7));
+    add_stop(body, 0.6, c);
+    add_stop(body, 1, hex_scale(c, 0.55));
+    cairo_set_source(cr, body);
+    cairo_arc(cr, cx, cy, r, 0, 2 * PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(body);
+    // the gold rim and its inner line
+    cairo_arc(cr, cx, cy, r - 2.5, 0, 2 * PI);
+    set_hex(cr, 0xE8C060);
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, r - 9, 0, 2 * PI);
+    set_hex(cr, 0xFFF0B0, 0.7);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    if (f == 0) {
+        text_centred(cr, "DejaVuSans-Bold.ttf", 40, "?", cx, cy + 14, 60, 0xFFE8A0);
+        return;
+    }
+    path_star(cr, cx, cy, 22, 9, 5, -PI / 2);
+    set_hex(cr, 0xFFF6D8, 0.95);
+    cairo_fill_preserve(cr);
+    set_hex(cr, hex_scale(c, 0.45));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 cg_image art_effect_sheet(const cg_art_context&) {
@@ -118,6 +160,14 @@ cg_image art_effect_sheet(const cg_art_context&) {
         cairo_rectangle(c.cr, x, y, STATS_W, STATS_H);
         cairo_clip(c.cr);
         stats_frame(c.cr, x, y, i);
+        cairo_restore(c.cr);
+    }
+    for (int i = 0; i < STARTER_FRAMES; ++i) {
+        const double x = 1 + (STARTER_SIZE + 1) * i, y = 355;
+        cairo_save(c.cr);
+        cairo_rectangle(c.cr, x, y, STARTER_SIZE, STARTER_SIZE);
+        cairo_clip(c.cr);
+        starter_frame(c.cr, x, y, i);
         cairo_restore(c.cr);
     }
     return canvas_finish(c);

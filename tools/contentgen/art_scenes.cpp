@@ -43,8 +43,12 @@ const scene_recipe SCENES[] = {
                          {0x4A7A6A, 0x2E5A4A, 0x18382C}, false, true,  false, 0xC0E0C8},
     {"lobby",        53, {0x3A1410, 0xA0402A, 0xF0A050},   40, false, 320, 330, 60, 0xFFD080, false,
                          {0x8A4A30, 0x5A2A1C, 0x2A140E}, false, false, true,  0xF0B070},
+    {"table",        79, {0x180C1E, 0x4A2040, 0xB05A50},   90, true,  110, 100, 28, 0xFFE0B0, false,
+                         {0x5A3048, 0x3A1E30, 0x1C0E18}, true,  false, true,  0xC08070},
     {"menu",         67, {0x0E1424, 0x283A5A, 0x6A7A9A},  120, true,  560, 120, 24, 0xF4F0E0, false,
                          {0x4A5470, 0x30384E, 0x1A1E2C}, true,  true,  false, 0x8090B0},
+    {"shop",         79, {0x2A1030, 0x7A3A48, 0xE08A50},   30, false, 150, 300, 42, 0xFFC870, false,
+                         {0x6A3A3A, 0x44242C, 0x22121A}, true,  false, false, 0xE0A080},
 };
 // clang-format on
 

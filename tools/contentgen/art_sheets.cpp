@@ -309,6 +309,57 @@ void draw_combo_count(cairo_t* cr, double x, double y, int k) {
                  two ? 2 : 3);
 }
 
+// The winner's mark: a gold crown over a small laurel, 25 x 26.
+void draw_winner_mark(cairo_t* cr, double x, double y) {
+    // laurel: two arcs of leaves under the crown
+    for (int side = -1; side <= 1; side += 2) {
+        for (int k = 0; k < 4; ++k) {
+            const double a = PI / 2 + side * (0.45 + 0.32 * k);
+            const double lx = x + 12.5 + 10.5 * std::cos(a), ly = y + 13 + 10.5 * std::sin(a);
+            cairo_save(cr);
+            cairo_translate(cr, lx, ly);
+            cairo_rotate(cr, a + side * PI / 2);
+            cairo_scale(cr, 1.0, 0.5);
+            cairo_arc(cr, 0, 0, 3.2, 0, 2 * PI);
+            cairo_restore(cr);
+            set_hex(cr, 0x4E9A3A);
+            cairo_fill_preserve(cr);
+            set_hex(cr, 0x1E3A14, 0.9);
+            cairo_set_line_width(cr, 0.6);
+            cairo_stroke(cr);
+        }
+    }
+    // crown: a band with three points and their gems
+    cairo_move_to(cr, x + 4, y + 17);
+    cairo_line_to(cr, x + 3, y + 6);
+    cairo_line_to(cr, x + 8.5, y + 11);
+    cairo_line_to(cr, x + 12.5, y + 3);
+    cairo_line_to(cr, x + 16.5, y + 11);
+    cairo_line_to(cr, x + 22, y + 6);
+    cairo_line_to(cr, x + 21, y + 17);
+    cairo_close_path(cr);
+    cairo_pattern_t* gold = cairo_pattern_create_linear(0, y + 3, 0, y + 17);
+    add_stop(gold, 0, 0xFFF0A0);
+    add_stop(gold, 0.55, 0xE8B030);
+    add_stop(gold, 1, 0x9A6410);
+    cairo_set_source(cr, gold);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(gold);
+    set_hex(cr, 0x4A2C04);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, x + 4, y + 17, 17, 3.5);
+    set_hex(cr, 0xC88A20);
+    cairo_fill_preserve(cr);
+    set_hex(cr, 0x4A2C04);
+    cairo_stroke(cr);
+    for (const double gx : {3.0, 12.5, 22.0}) {
+        cairo_arc(cr, x + gx, y + (gx == 12.5 ? 3 : 6), 1.6, 0, 2 * PI);
+        set_hex(cr, gx == 12.5 ? 0xE03030 : 0x3070E0);
+        cairo_fill(cr);
+    }
+}
+
 } // namespace
 
 cg_image art_game_sheet(const cg_art_context&) {
@@ -372,6 +423,11 @@ cg_image art_result_sheet(const cg_art_context&) {
     art_canvas c = canvas_make(SHEET, SHEET);
     for (const cg_result_banner& b : result_banners())
         draw_banner(c.cr, b.place.x, b.place.y, b.place.w, b.place.h, b.text, b.colour, b.place.h * 0.42);
+    cairo_save(c.cr);
+    cairo_rectangle(c.cr, CG_WINNER_MARK.x, CG_WINNER_MARK.y, CG_WINNER_MARK.w, CG_WINNER_MARK.h);
+    cairo_clip(c.cr);
+    draw_winner_mark(c.cr, CG_WINNER_MARK.x, CG_WINNER_MARK.y);
+    cairo_restore(c.cr);
     return canvas_finish(c);
 }
 

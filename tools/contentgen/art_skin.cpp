@@ -894,6 +894,13 @@ void draw_skin(cairo_t* cr, const skin_theme& t) {
     // team mark 23x16: two shields side by side
     icon(cr, "shield", SKIN_TEAM_MARK.x, SKIN_TEAM_MARK.y, 15, 0x5A8AD0);
     icon(cr, "shield", SKIN_TEAM_MARK.x + 8, SKIN_TEAM_MARK.y + 1, 15, 0xD05A4A);
+    // room team badges 36x38: a shield in the team's colour with its number
+    for (int k = 0; k < 2; ++k) {
+        const s_skin_rect& b = SKIN_TEAM_BADGES[k];
+        icon(cr, "shield", b.x + 3, b.y + 4, 30, k == 0 ? 0x5A8AD0 : 0xD05A4A);
+        text_centred(cr, "DejaVuSans-Bold.ttf", 13, k == 0 ? "1" : "2", b.x + 18, b.y + 25, 14, 0xFFFFFF, 1.0,
+                     0x101010, 2.0);
+    }
     // table numbers 1 to 8
     for (int k = 0; k < 8; ++k) {
         const s_skin_rect& n = SKIN_TABLE_NUMBERS[k];

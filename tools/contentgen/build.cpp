@@ -141,6 +141,8 @@ bool content_build(const cg_build_options& options, std::vector<cg_entry>& entri
                 image = art_effect_sheet(ctx);
             } else if (r[0] == "game_sheet" && r.size() == 2 && r[1] == "2") {
                 image = art_result_sheet(ctx);
+            } else if (r[0] == "lobby_sheet" && r.size() == 1) {
+                image = art_lobby_sheet(ctx);
             } else if (r[0] == "card_sheet" && r.size() == 2 && parse_int(r[1], 0, 4, k)) {
                 image = art_card_sheet(ctx, k);
             } else if (r[0] == "item_sheet" && r.size() == 2 && parse_int(r[1], 0, 1, k)) {

@@ -114,6 +114,8 @@ struct cg_result_banner {
     uint32_t colour;
 };
 std::vector<cg_result_banner> result_banners();
+// The winner's mark of the end-of-match rows, on game sheet 2 below the banners.
+constexpr cg_rect CG_WINNER_MARK = {1, 407, 25, 26};
 
 // Title screen sheet: five 185x50 menu buttons in three states (normal, pointed at, pressed) and a
 // logo.
@@ -169,6 +171,8 @@ bool title_logo_animation(uint32_t id, cg_animation& out);
 bool art_skin(const cg_art_context& ctx, std::string_view theme, cg_image& out);
 cg_image art_game_sheet(const cg_art_context& ctx);   // game sheet 0
 cg_image art_result_sheet(const cg_art_context& ctx); // game sheet 2
+// The lobby sheet: the table list's selection frame and the room's seat marks (content/lobby_sheet.h).
+cg_image art_lobby_sheet(const cg_art_context& ctx);
 cg_image art_card_sheet(const cg_art_context& ctx, int sheet);
 cg_image art_item_sheet(const cg_art_context& ctx, int sheet);
 // A 640x480 backdrop scene cut in two 512x512 textures: part 1 holds its left 500x480 at (1, 1),
