@@ -37,16 +37,22 @@ struct s_form_state {
     window_paint_proc on_paint;
     window_close_proc on_close;
     input_proc input;
-    uint8_t scale_choice; // window_set_scale's choice for the next window
-    int scale;            // the current window's: outer size = scale x the picture's size
     bool desktop_overridden;
     s_window_desktop desktop;
     SDL_Cursor* cursor; // the "Pointer" cursor; none when the archive or the driver has none
     const s_window_looks* looks;
 };
 
-s_form_state s_form = {nullptr, {},      false,         false, false, false, false, 0,       0,         0, 0,
-                       nullptr, nullptr, input_nothing, 1,     1,     false, {},    nullptr, &looks_sdl};
+s_form_state s_form = {nullptr, {}, false,   false,   false,         false, false, 0,       0,
+                       0,       0,  nullptr, nullptr, input_nothing, false, {},    nullptr, &looks_sdl};
+
+// Window size: window_set_scale's choice for the next window, and the current window's scale (its
+// outer size is that many times the picture's).
+struct s_form_scale_state {
+    uint8_t choice = WINDOW_SCALE_DEFAULT;
+    int scale = 1;
+};
+s_form_scale_state s_form_scale;
 
 // An image block of the archive (u32 width, u32 height, then 0xAARRGGBB pixels) at `offset` of `mem`,
 // as a surface over the same bytes; null unless the block fills the rest of the entry exactly.
@@ -120,12 +126,12 @@ int fitting_scale(uint8_t choice, const s_window_desktop& d, int width, int heig
 // Mouse positions in pixels of the picture. A renderer with a logical size already maps the
 // events of its window (SDL's own event watch); before it exists the window's scale is undone here.
 void picture_point(int& x, int& y) {
-    if (s_form.scale <= 1 || !s_form.window) return;
+    if (s_form_scale.scale <= 1 || !s_form.window) return;
     int logical_w = 0, logical_h = 0;
     if (SDL_Renderer* r = SDL_GetRenderer(s_form.window)) SDL_RenderGetLogicalSize(r, &logical_w, &logical_h);
     if (logical_w) return;
-    x /= s_form.scale;
-    y /= s_form.scale;
+    x /= s_form_scale.scale;
+    y /= s_form_scale.scale;
 }
 
 // A close request: ask the client unless forced; on acceptance hide the window and end the loop.
@@ -266,7 +272,7 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    s_form.scale = 1;
+    s_form_scale.scale = 1;
     if (full_screen) {
         s_form.cpu_saving = false;
         s_form.full_screen = true;
@@ -277,9 +283,9 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
         s_form.full_screen = false;
         flags |= SDL_WINDOW_BORDERLESS;
         // The device draws the picture at its own size and SDL enlarges it to the window.
-        s_form.scale = fitting_scale(s_form.scale_choice, current_desktop(), width, height);
-        width *= s_form.scale;
-        height *= s_form.scale;
+        s_form_scale.scale = fitting_scale(s_form_scale.choice, current_desktop(), width, height);
+        width *= s_form_scale.scale;
+        height *= s_form_scale.scale;
     }
     s_form.width = width;
     s_form.height = height;
@@ -356,8 +362,8 @@ void window_clipboard_text(std::string& text) {
 bool window_move(int dx, int dy) {
     if (s_form.full_screen || !s_form.window) return false;
     // The deltas are pixels of the picture, as the mouse positions they come from.
-    dx *= s_form.scale;
-    dy *= s_form.scale;
+    dx *= s_form_scale.scale;
+    dy *= s_form_scale.scale;
     s_window_desktop d = current_desktop();
     if (d.cursor_x < s_form.x || d.cursor_x > s_form.x + s_form.width || d.cursor_y < s_form.y ||
         d.cursor_y > s_form.y + s_form.height)
@@ -381,11 +387,11 @@ bool window_move(int dx, int dy) {
 }
 
 void window_set_scale(uint8_t choice) {
-    s_form.scale_choice = choice <= WINDOW_SCALE_MAX ? choice : WINDOW_SCALE_DEFAULT;
+    s_form_scale.choice = choice <= WINDOW_SCALE_MAX ? choice : WINDOW_SCALE_DEFAULT;
 }
 
 int window_scale() {
-    return s_form.scale;
+    return s_form_scale.scale;
 }
 
 void window_set_desktop_override(const s_window_desktop* desktop) {
