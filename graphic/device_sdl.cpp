@@ -4,11 +4,16 @@
 // DrawPrimitive converts its vertices at once into a pending batch that is sent as one
 // SDL_RenderGeometry call per run of equal texture and blend mode. Works on any SDL render
 // driver: GPU where SDL finds one, SDL's software renderer headless.
+// The batch takes one of two shapes. SDL's GPU renderers turn every index back into a copied
+// vertex, so for them the batch is plain triangles (three vertices each, no indices), written
+// in one pass. SDL's software renderer draws a quad as a fast rectangle copy only when its two
+// triangles share two vertex indices, so for it equal vertices are shared through indices.
 #include "device_sdl.h"
 #include "graphic.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -60,15 +65,69 @@ template <class T> struct Pending {
 };
 
 // Direct3D puts pixel centres on integer coordinates, SDL half a pixel further.
+// The colour 0xAARRGGBB becomes the bytes R, G, B, A: one 32-bit store with red and blue
+// swapped on a little-endian machine.
 inline void convert(const s_graphic_vertex2D& v, SDL_Vertex* out) {
-    out->position = SDL_FPoint{v.x + 0.5f, v.y + 0.5f};
-    out->color =
-        SDL_Color{Uint8(v.colour >> 16), Uint8(v.colour >> 8), Uint8(v.colour), Uint8(v.colour >> 24)};
-    out->tex_coord = SDL_FPoint{v.u, v.v};
+    SDL_Vertex w;
+    w.position = SDL_FPoint{v.x + 0.5f, v.y + 0.5f};
+    if constexpr (std::endian::native == std::endian::little) {
+        // 0xAARRGGBB byte-swapped is 0xBBGGRRAA, turned right by a byte 0xAABBGGRR: R, G, B, A in memory.
+        const uint32_t c = std::rotr(__builtin_bswap32(v.colour), 8);
+        std::memcpy(&w.color, &c, 4);
+    } else {
+        w.color =
+            SDL_Color{Uint8(v.colour >> 16), Uint8(v.colour >> 8), Uint8(v.colour), Uint8(v.colour >> 24)};
+    }
+    w.tex_coord = SDL_FPoint{v.u, v.v};
+    *out = w;
 }
+static_assert(sizeof(SDL_Color) == 4);
 
 bool same_vertex(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b) {
     return a.x == b.x && a.y == b.y && a.colour == b.colour && a.u == b.u && a.v == b.v;
+}
+
+// Whether a triangle survives culling and the alpha test.
+inline bool triangle_visible(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b,
+                             const s_graphic_vertex2D& c, float kept_winding, bool additive) {
+    // Back faces are culled as the state asks (kept_winding below); flat triangles always.
+    const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (cross == 0.0f || cross * kept_winding < 0.0f) return false;
+    // The alpha test drops pixels of alpha 0; with (ONE, ONE) blending nothing else would.
+    return !(additive && (a.colour >> 24) == 0 && (b.colour >> 24) == 0 && (c.colour >> 24) == 0);
+}
+
+// The sign of the on-screen cross product that a cull mode keeps: counter-clockwise culling
+// (the default) keeps the positive one, clockwise culling the negative one, no culling both.
+inline float kept_winding(uint32_t cull) {
+    return cull == CULL_CCW ? 1.0f : cull == CULL_CW ? -1.0f : 0.0f;
+}
+
+// Writes the visible triangles of a list or a strip as plain triangles from `out` on, in order,
+// and returns the end. Everything it reads is a parameter, so that its stores make the compiler
+// reload no device state.
+SDL_Vertex* write_triangles(const s_graphic_vertex2D* v, PrimitiveType type, uint32_t count, float winding,
+                            bool additive, SDL_Vertex* out) {
+    if (type == PT_TRIANGLELIST) {
+        for (uint32_t i = 0; i < count; ++i, v += 3) {
+            if (!triangle_visible(v[0], v[1], v[2], winding, additive)) continue;
+            convert(v[0], out), convert(v[1], out + 1), convert(v[2], out + 2);
+            out += 3;
+        }
+        return out;
+    }
+    // A strip converts each vertex once and copies it into the triangles that share it; odd
+    // triangles swap their first two vertices to keep the winding.
+    SDL_Vertex window[3];
+    convert(v[0], &window[0]), convert(v[1], &window[1]);
+    for (uint32_t i = 0; i < count; ++i) {
+        convert(v[i + 2], &window[(i + 2) % 3]);
+        const uint32_t a = i % 2 ? i + 1 : i, b = i % 2 ? i : i + 1;
+        if (!triangle_visible(v[a], v[b], v[i + 2], winding, additive)) continue;
+        out[0] = window[a % 3], out[1] = window[b % 3], out[2] = window[(i + 2) % 3];
+        out += 3;
+    }
+    return out;
 }
 
 // Creates the renderer for the presentation parameters: desktop full screen with vertical
@@ -90,7 +149,7 @@ class SdlDevice final : public Device {
     SdlDevice(SDL_Window* window, SDL_Renderer* renderer, bool accelerated)
         : window_(window), renderer_(renderer), accelerated_(accelerated) {
         SDL_AddEventWatch(&SdlDevice::on_event, this);
-        probe_custom_blend();
+        probe_renderer();
     }
     ~SdlDevice() override {
         SDL_DelEventWatch(&SdlDevice::on_event, this);
@@ -109,7 +168,7 @@ class SdlDevice final : public Device {
         if (renderer_) SDL_DestroyRenderer(renderer_);
         renderer_ = create_renderer(window_, params, accelerated_);
         if (!renderer_) return D3DERR_NOTAVAILABLE;
-        probe_custom_blend();
+        probe_renderer();
         for (auto& [id, t] : textures_)
             if (!build_sdl_texture(t)) return E_OUTOFMEMORY;
         lost_ = false;
@@ -309,7 +368,12 @@ class SdlDevice final : public Device {
         return 0;
     }
 
-    void probe_custom_blend() {
+    // What the renderer can do: custom blend modes, and whether it is SDL's software renderer
+    // (which wants shared indices, see the top of the file).
+    void probe_renderer() {
+        SDL_RendererInfo info;
+        indexed_ = !renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+                   (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         custom_add_ =
             SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
@@ -386,7 +450,7 @@ class SdlDevice final : public Device {
     }
 
     void flush() {
-        if (batch_indices_.size && renderer_) {
+        if ((indexed_ ? batch_indices_.size : batch_vertices_.size) && renderer_) {
             if (batch_texture_) {
                 SDL_SetTextureBlendMode(batch_texture_, batch_blend_);
             } else if (draw_blend_ != batch_blend_) {
@@ -394,8 +458,8 @@ class SdlDevice final : public Device {
                 draw_blend_ = batch_blend_;
             }
             SDL_RenderGeometry(renderer_, batch_texture_, batch_vertices_.data.get(),
-                               int(batch_vertices_.size), batch_indices_.data.get(),
-                               int(batch_indices_.size));
+                               int(batch_vertices_.size), indexed_ ? batch_indices_.data.get() : nullptr,
+                               indexed_ ? int(batch_indices_.size) : 0);
         }
         discard_batch();
     }
@@ -430,15 +494,9 @@ class SdlDevice final : public Device {
         return int(batch_vertices_.size - 1);
     }
 
-    // Whether a triangle survives culling and the alpha test.
     bool visible(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b, const s_graphic_vertex2D& c,
                  bool additive) const {
-        // Back faces are culled as the state asks: counter-clockwise on screen by default.
-        const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-        if (cross == 0.0f || (cull_ == CULL_CCW && cross < 0.0f) || (cull_ == CULL_CW && cross > 0.0f))
-            return false;
-        // The alpha test drops pixels of alpha 0; with (ONE, ONE) blending nothing else would.
-        return !(additive && (a.colour >> 24) == 0 && (b.colour >> 24) == 0 && (c.colour >> 24) == 0);
+        return triangle_visible(a, b, c, kept_winding(cull_), additive);
     }
 
     void add_triangle(const s_graphic_vertex2D& a, const s_graphic_vertex2D& b, const s_graphic_vertex2D& c,
@@ -473,6 +531,7 @@ class SdlDevice final : public Device {
     SDL_ScaleMode scale_mode_ = SDL_ScaleModeNearest;
     SDL_BlendMode custom_add_ = SDL_BLENDMODE_ADD;
     bool custom_ok_ = false;
+    bool indexed_ = true; // the batch shares vertices through indices (software renderer)
     SDL_BlendMode draw_blend_ = SDL_BLENDMODE_BLEND;
 
     Pending<SDL_Vertex> batch_vertices_;
@@ -507,6 +566,13 @@ HRESULT SdlDevice::draw_primitive(PrimitiveType type, uint32_t start, uint32_t c
     }
 
     const auto* v = reinterpret_cast<const s_graphic_vertex2D*>(bytes.data() + stream_offset_) + start;
+    if (!indexed_) {
+        // Room for every triangle; the culled ones give theirs back.
+        SDL_Vertex* const room = batch_vertices_.grow(size_t(count) * 3);
+        const SDL_Vertex* end = write_triangles(v, type, count, kept_winding(cull_), additive, room);
+        batch_vertices_.size -= size_t(room + size_t(count) * 3 - end);
+        return D3D_OK;
+    }
     if (type == PT_TRIANGLELIST) {
         for (uint32_t i = 0; i < count; ++i, v += 3) {
             // Glyph quads come as (a, b, c) then (c, b, d): four vertices, as a strip would give.

@@ -168,6 +168,9 @@ class TFRM_Main : public QWidget {
     bool sequence_ran_ = false;
 };
 
+// Height added to the options dialog (and its graphic group) by the window size row.
+constexpr int FRM_OPTIONS_WINDOW_SIZE_ROW = 47;
+
 class TFRM_Options : public QDialog {
   public:
     // Reads Options.vlm (options_path) and sets the controls, which writes the file back at once.
@@ -175,6 +178,8 @@ class TFRM_Options : public QDialog {
 
     QButtonGroup* RDG_Mode = nullptr;
     QButtonGroup* RDG_Textures = nullptr;
+    // Window size of the windowed client (Window.ini): items 1x, 2x, 3x, Automatique; greyed in full screen.
+    QButtonGroup* RDG_WindowSize = nullptr;
     QCheckBox* CHK_DisableSounds = nullptr;
     QCheckBox* CHK_EnableFocusedSound = nullptr;
     QCheckBox* CHK_EnableCPUSave = nullptr;

@@ -5,15 +5,26 @@
 // Each frame ends by reading one pixel back, which waits for the GPU. Run by scripts/bench;
 // on a shared machine use --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // and compare the "min" rows.
+// Wall times on a busy machine vary by more than the difference between the two paths; under
+// callgrind (bench/graphic/instructions) each benchmark runs a fixed number of frames and counts
+// the instructions of the thread that builds them, frames 4 and later only, which the load does
+// not change.
 #include "device_sdl.h"
 #include "graphic.h"
 #include "graphic_internal.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -132,6 +143,29 @@ Scene ui_scene() {
     return sc;
 }
 
+// ---- Counted frames under callgrind ---------------------------------------------------------
+
+// Collects the frames of one benchmark run after the first three (shader compilation, first
+// uploads); prints how many were collected, so that the instruction count divides by it.
+struct Counted {
+    static constexpr long WARM_UP = 3;
+    static inline long collected = 0;
+    long frame = 0;
+    void next() {
+        if (frame++ == WARM_UP) CALLGRIND_TOGGLE_COLLECT;
+        if (frame > WARM_UP) ++collected;
+    }
+    void stop() {
+        if (frame > WARM_UP) CALLGRIND_TOGGLE_COLLECT;
+        frame = 0;
+    }
+};
+struct CountedReport {
+    ~CountedReport() {
+        if (RUNNING_ON_VALGRIND) std::fprintf(stderr, "frames collected: %ld\n", Counted::collected);
+    }
+} counted_report;
+
 // ---- Video setup -----------------------------------------------------------------------------
 
 enum class Driver { software, opengl };
@@ -236,7 +270,9 @@ void run_ours(benchmark::State& state, const Scene& sc, Driver d) {
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
     } else {
+        Counted counted;
         for (auto _ : state) {
+            counted.next();
             graphic_device_clear(device);
             graphic_device_begin(device);
             graphic_renderer2D_render_begin(renderer);
@@ -251,6 +287,7 @@ void run_ours(benchmark::State& state, const Scene& sc, Driver d) {
             read_one_pixel(sdl);
             graphic_device_render(device);
         }
+        counted.stop();
     }
     graphic_renderer2D_shutdown(renderer);
     graphic_textures_shutdown(textures);
@@ -325,7 +362,9 @@ void run_raw(benchmark::State& state, const Scene& sc, Driver d) {
             x += gw - sc.font.spacing;
         }
     }
+    Counted counted;
     for (auto _ : state) {
+        counted.next();
         SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
         SDL_RenderClear(r);
         for (const Run& run : runs)
@@ -334,6 +373,7 @@ void run_raw(benchmark::State& state, const Scene& sc, Driver d) {
         read_one_pixel(r);
         SDL_RenderPresent(r);
     }
+    counted.stop();
     state.counters["geometry_calls"] = double(runs.size());
     for (SDL_Texture* t : tex)
         SDL_DestroyTexture(t);
@@ -351,6 +391,14 @@ double fastest(const std::vector<double>& v) {
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
+// A second of frames; under valgrind, where a frame takes far longer, a fixed count.
+void timing(benchmark::internal::Benchmark* b) {
+    if (RUNNING_ON_VALGRIND)
+        b->Iterations(8);
+    else
+        b->MinTime(1.0);
+}
+
 int register_all() {
     for (Driver d : {Driver::software, Driver::opengl})
         for (int which : {0, 1}) {
@@ -360,13 +408,13 @@ int register_all() {
                                          [=](benchmark::State& s) { run_ours(s, scene(which), d); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->MinTime(1.0)
+                ->Apply(timing)
                 ->ComputeStatistics("min", fastest);
             benchmark::RegisterBenchmark(("raw/" + name).c_str(),
                                          [=](benchmark::State& s) { run_raw(s, scene(which), d); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->MinTime(1.0)
+                ->Apply(timing)
                 ->ComputeStatistics("min", fastest);
         }
     return 0;

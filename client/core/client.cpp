@@ -22,6 +22,7 @@
 #include "common/base/settings.h"
 #include "common/base/timer.h"
 #include "common/base/utils.h"
+#include "common/base/window_settings.h"
 #include "common/platform/error_box.h"
 #include "graphic/graphic.h"
 
@@ -76,6 +77,7 @@ bool client_startup(int argc, char** argv) {
 
     bool full_screen = options_get(OPTIONS_FULLSCREEN);
     bool cpu_saving = full_screen ? false : options_get(OPTIONS_CPU_SAVING);
+    window_set_scale(window_settings_load()); // the window size chosen in the updater, beside the options
     if (!window_create(full_screen, "VLMCLIENT", CLIENT_TITLE, 640, 480, cpu_saving, client_on_paint,
                        client_on_close)) {
         // The game's texts are Windows-1252, accents written as escapes (split where a hex digit

@@ -3,11 +3,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "client/resources/resources.h"
 #include "common/base/cp1252.h"
+#include "common/base/window_settings.h"
 #include "libs/packager/packager.h"
 
 namespace {
@@ -43,6 +45,14 @@ struct s_form_state {
 
 s_form_state s_form = {nullptr, {}, false,   false,   false,         false, false, 0,       0,
                        0,       0,  nullptr, nullptr, input_nothing, false, {},    nullptr, &looks_sdl};
+
+// Window size: window_set_scale's choice for the next window, and the current window's scale (its
+// outer size is that many times the picture's).
+struct s_form_scale_state {
+    uint8_t choice = WINDOW_SCALE_DEFAULT;
+    int scale = 1;
+};
+s_form_scale_state s_form_scale;
 
 // An image block of the archive (u32 width, u32 height, then 0xAARRGGBB pixels) at `offset` of `mem`,
 // as a surface over the same bytes; null unless the block fills the rest of the entry exactly.
@@ -95,8 +105,33 @@ s_window_desktop current_desktop() {
         d.screen_width = mode.w;
         d.screen_height = mode.h;
     }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0) {
+        d.usable_width = usable.w;
+        d.usable_height = usable.h;
+    }
     SDL_GetGlobalMouseState(&d.cursor_x, &d.cursor_y);
     return d;
+}
+
+// The whole scale of a width x height picture for a choice: the largest that fits the usable
+// area for automatic, the choice itself where it fits; never below 1.
+int fitting_scale(uint8_t choice, const s_window_desktop& d, int width, int height) {
+    const int usable_w = d.usable_width > 0 ? d.usable_width : d.screen_width;
+    const int usable_h = d.usable_height > 0 ? d.usable_height : d.screen_height;
+    const int fit = width > 0 && height > 0 ? std::max(1, std::min(usable_w / width, usable_h / height)) : 1;
+    return choice == WINDOW_SCALE_AUTO ? fit : std::clamp(int(choice), 1, fit);
+}
+
+// Mouse positions in pixels of the picture. A renderer with a logical size already maps the
+// events of its window (SDL's own event watch); before it exists the window's scale is undone here.
+void picture_point(int& x, int& y) {
+    if (s_form_scale.scale <= 1 || !s_form.window) return;
+    int logical_w = 0, logical_h = 0;
+    if (SDL_Renderer* r = SDL_GetRenderer(s_form.window)) SDL_RenderGetLogicalSize(r, &logical_w, &logical_h);
+    if (logical_w) return;
+    x /= s_form_scale.scale;
+    y /= s_form_scale.scale;
 }
 
 // A close request: ask the client unless forced; on acceptance hide the window and end the loop.
@@ -180,9 +215,12 @@ void handle_event(const SDL_Event& e) {
         else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
             s_form.minimised = false;
         break;
-    case SDL_MOUSEMOTION:
-        s_form.input(INPUT_KIND_MOUSE, INPUT_MOUSE_MOVE, e.motion.x, e.motion.y);
+    case SDL_MOUSEMOTION: {
+        int x = e.motion.x, y = e.motion.y;
+        picture_point(x, y);
+        s_form.input(INPUT_KIND_MOUSE, INPUT_MOUSE_MOVE, x, y);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         int32_t button = e.button.button == SDL_BUTTON_LEFT    ? INPUT_BUTTON_LEFT
@@ -234,6 +272,7 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
 
     Uint32 flags = SDL_WINDOW_HIDDEN;
+    s_form_scale.scale = 1;
     if (full_screen) {
         s_form.cpu_saving = false;
         s_form.full_screen = true;
@@ -243,6 +282,10 @@ bool window_create(bool full_screen, const std::string& class_name, const std::s
         s_form.cpu_saving = cpu_saving;
         s_form.full_screen = false;
         flags |= SDL_WINDOW_BORDERLESS;
+        // The device draws the picture at its own size and SDL enlarges it to the window.
+        s_form_scale.scale = fitting_scale(s_form_scale.choice, current_desktop(), width, height);
+        width *= s_form_scale.scale;
+        height *= s_form_scale.scale;
     }
     s_form.width = width;
     s_form.height = height;
@@ -318,6 +361,9 @@ void window_clipboard_text(std::string& text) {
 
 bool window_move(int dx, int dy) {
     if (s_form.full_screen || !s_form.window) return false;
+    // The deltas are pixels of the picture, as the mouse positions they come from.
+    dx *= s_form_scale.scale;
+    dy *= s_form_scale.scale;
     s_window_desktop d = current_desktop();
     if (d.cursor_x < s_form.x || d.cursor_x > s_form.x + s_form.width || d.cursor_y < s_form.y ||
         d.cursor_y > s_form.y + s_form.height)
@@ -338,6 +384,14 @@ bool window_move(int dx, int dy) {
     s_form.y = y;
     SDL_SetWindowPosition(s_form.window, x, y);
     return !clamped;
+}
+
+void window_set_scale(uint8_t choice) {
+    s_form_scale.choice = choice <= WINDOW_SCALE_MAX ? choice : WINDOW_SCALE_DEFAULT;
+}
+
+int window_scale() {
+    return s_form_scale.scale;
 }
 
 void window_set_desktop_override(const s_window_desktop* desktop) {

@@ -13,7 +13,7 @@ struct SDL_Window;
 // Input event kinds and codes handed to the input handler.
 enum : uint8_t { INPUT_KIND_MOUSE = 0, INPUT_KIND_KEYBOARD = 1 };
 enum : uint8_t {
-    INPUT_MOUSE_MOVE = 101,   // param1 x, param2 y (picture pixels)
+    INPUT_MOUSE_MOVE = 101,   // param1 x, param2 y (picture pixels, whatever the window's scale)
     INPUT_MOUSE_DOWN = 102,   // param1 INPUT_BUTTON_*
     INPUT_MOUSE_UP = 103,     // param1 INPUT_BUTTON_*
     INPUT_MOUSE_WHEEL = 104,  // param1 signed notches
@@ -61,10 +61,21 @@ void window_clipboard_text(std::string& text);
 bool window_move(int dx, int dy);
 void window_draw_splash();
 
-// The screen-size and cursor queries window_move depends on, replaceable by tests.
+// Window size: the windowed picture enlarged a whole number of times, drawn pixel for pixel
+// (nearest neighbour). `choice` is 1 to 3, or 0 for automatic: the largest scale that fits the
+// desktop's usable area (WINDOW_SCALE_* of common/base/window_settings.h). A fixed scale that does
+// not fit becomes the largest that does. Taken by the next window_create; full screen keeps its
+// own letterboxed scaling. Mouse positions stay in pixels of the picture (0 to width - 1) and
+// window_move's deltas too.
+void window_set_scale(uint8_t choice);
+// The scale the window was made with: 1 in full screen and before any window.
+int window_scale();
+
+// The screen-size and cursor queries window_move and the scale depend on, replaceable by tests.
 struct s_window_desktop {
     int screen_width, screen_height;
-    int cursor_x, cursor_y; // screen coordinates
+    int cursor_x, cursor_y;                  // screen coordinates
+    int usable_width = 0, usable_height = 0; // the desktop less its panels; 0: the whole screen
 };
 void window_set_desktop_override(const s_window_desktop* desktop);
 void window_position(int& x, int& y);

@@ -3,10 +3,14 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "client/core/form.h"
+#include "common/base/options.h"
+#include "common/base/window_settings.h"
+#include "graphic/graphic.h"
 
 namespace {
 
@@ -169,6 +173,144 @@ TEST_F(FormTest, ClipboardTextArrivesAsWindows1252) {
     SDL_SetClipboardText("\xC3\x89t\xC3\xA9");
     window_clipboard_text(t);
     EXPECT_EQ(t, "\xC9t\xE9");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Window size
+// ---------------------------------------------------------------------------------------------------------
+
+struct WindowScale : ::testing::Test {
+    void TearDown() override {
+        window_destroy();
+        window_set_scale(1);
+        window_set_desktop_override(nullptr);
+    }
+    // Makes the window for `choice` on a desktop of `screen` with `usable` of it free of panels.
+    void create(uint8_t choice, SDL_Point screen, SDL_Point usable) {
+        desktop = {screen.x, screen.y, 0, 0, usable.x, usable.y};
+        window_set_desktop_override(&desktop);
+        window_set_scale(choice);
+        ASSERT_TRUE(window_create(false, "VLMCLIENT", "Velmora Online", 640, 480, false, nullptr, nullptr));
+        window_set_input_handler(record_input);
+    }
+    s_window_desktop desktop = {};
+};
+
+TEST_F(WindowScale, SizeFollowsTheChoiceWithinTheUsableArea) {
+    const struct {
+        const char* what;
+        uint8_t choice;
+        SDL_Point screen, usable;
+        int scale;
+    } cases[] = {
+        {"1x", 1, {1920, 1080}, {1920, 1040}, 1},
+        {"2x", 2, {1920, 1080}, {1920, 1040}, 2},
+        {"3x that does not fit", 3, {1920, 1080}, {1920, 1040}, 2},
+        {"3x", 3, {2560, 1440}, {2560, 1440}, 3},
+        {"auto, small desktop", WINDOW_SCALE_AUTO, {1024, 768}, {1024, 740}, 1},
+        {"auto, too small for even 1x", WINDOW_SCALE_AUTO, {600, 400}, {600, 400}, 1},
+        {"auto, panel takes the room of 3x", WINDOW_SCALE_AUTO, {1920, 1440}, {1920, 1400}, 2},
+        {"auto, large desktop", WINDOW_SCALE_AUTO, {3840, 2160}, {3840, 2100}, 4},
+        {"auto, usable area unknown", WINDOW_SCALE_AUTO, {1920, 1080}, {0, 0}, 2},
+    };
+    for (const auto& c : cases) {
+        create(c.choice, c.screen, c.usable);
+        EXPECT_EQ(window_scale(), c.scale) << c.what;
+        int w = 0, h = 0, x = 0, y = 0;
+        SDL_GetWindowSize(window_handle(), &w, &h);
+        EXPECT_EQ(w, 640 * c.scale) << c.what;
+        EXPECT_EQ(h, 480 * c.scale) << c.what;
+        window_position(x, y);
+        EXPECT_EQ(x, c.screen.x / 2 - w / 2) << c.what; // centred on the screen
+        EXPECT_EQ(y, c.screen.y / 2 - h / 2) << c.what;
+        window_destroy();
+    }
+    create(2, {1920, 1080}, {1920, 1040});
+    window_destroy();
+    ASSERT_TRUE(window_create(true, "VLMCLIENT", "Velmora Online", 640, 480, false, nullptr, nullptr));
+    EXPECT_EQ(window_scale(), 1); // full screen keeps its own scaling
+}
+
+// Mouse positions come in window pixels and go out in picture pixels, before the device exists and
+// once it draws into the window.
+TEST_F(WindowScale, MousePositionsMapBackToThePicture) {
+    for (int scale : {2, 3}) {
+        for (bool device : {false, true}) {
+            create(uint8_t(scale), {2560, 1600}, {2560, 1560});
+            ASSERT_EQ(window_scale(), scale);
+            void* dev = nullptr;
+            if (device) {
+                dev = graphic_device_create();
+                ASSERT_EQ(graphic_init(0, dev, window_handle(), 2), 1);
+            }
+            const SDL_Point points[][2] = {
+                {{0, 0}, {0, 0}},
+                {{scale * 100 + scale - 1, scale * 50}, {100, 50}}, // every window pixel of a picture pixel
+                {{640 * scale - 1, 480 * scale - 1}, {639, 479}},
+            };
+            for (const auto& p : points) {
+                s_inputs.clear();
+                SDL_Event e = mouse(SDL_MOUSEMOTION, p[0].x, p[0].y);
+                e.motion.windowID = SDL_GetWindowID(window_handle());
+                ASSERT_EQ(SDL_PushEvent(&e), 1);
+                while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                    ASSERT_TRUE(window_pump_message());
+                const std::vector<Input> expected = {{0, 101, p[1].x, p[1].y}};
+                EXPECT_EQ(s_inputs, expected) << scale << "x, device " << device << ", " << p[0].x;
+            }
+            if (dev) {
+                graphic_shutdown(dev);
+                graphic_device_free(dev);
+            }
+            window_destroy();
+        }
+    }
+}
+
+// The drag's deltas are picture pixels: the window follows the cursor at its own scale, and the
+// clamps use the enlarged outer size.
+TEST_F(WindowScale, DragMovesByWholeWindowPixelsAndClampsWithTheEnlargedSize) {
+    create(2, {2560, 1440}, {2560, 1440});
+    int x = 0, y = 0;
+    window_position(x, y);
+    EXPECT_EQ(x, 1280 - 640);
+    EXPECT_EQ(y, 720 - 480);
+    const struct {
+        int dx, dy;
+        bool result;
+        int x, y;
+    } cases[] = {
+        {10, -4, true, 660, 232},
+        {1000, 0, false, 2560 - 50, 232},
+        {-2000, 0, false, -(1280 - 50), 232},
+        {0, 1000, false, -(1280 - 50), 1440 - 50},
+        {0, -2000, false, -(1280 - 50), -(960 - 50)},
+    };
+    for (const auto& c : cases) {
+        window_position(desktop.cursor_x, desktop.cursor_y);
+        window_set_desktop_override(&desktop);
+        EXPECT_EQ(window_move(c.dx, c.dy), c.result) << c.dx << "," << c.dy;
+        window_position(x, y);
+        EXPECT_EQ(x, c.x) << c.dx << "," << c.dy;
+        EXPECT_EQ(y, c.y) << c.dx << "," << c.dy;
+    }
+}
+
+// The choice written by the updater is the size of the next start.
+TEST_F(WindowScale, ChosenScaleSurvivesARestart) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vlm-form-scale-test";
+    std::filesystem::create_directories(dir);
+    const std::string kept_path = options_path;
+    options_path = (dir / "Options.vlm").string();
+    window_settings_save(3);
+    create(window_settings_load(), {2560, 1600}, {2560, 1560});
+    EXPECT_EQ(window_scale(), 3);
+    window_destroy();
+    window_settings_save(WINDOW_SCALE_AUTO);
+    create(window_settings_load(), {1366, 768}, {1366, 728}); // a small desktop: auto is 1x
+    EXPECT_EQ(window_scale(), 1);
+    options_path = kept_path;
+    std::filesystem::remove_all(dir);
 }
 
 // The pump's naps, counted: this program's SDL_Delay takes the place of SDL's for the code linked into

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 #include <string>
+#include <vector>
 
 using namespace gfx;
 using namespace gfxtest;
@@ -187,6 +188,37 @@ TEST_P(SdlTest, SixteenBitTexturesKeepTheTopFourBits) {
     const int32_t t = load(1, 1, [](uint32_t, uint32_t) { return 0xFF7F3F1Fu; });
     draw({sprite(0, 0, 8, 8, t)});
     EXPECT_PRED2(near, pixel(3, 3), 0x773311u);
+}
+
+// A window a whole number of times larger than the picture (the client's window sizes) shows each
+// picture pixel as a square block of one colour: nearest neighbour, nothing blurred across texels.
+TEST_P(SdlTest, AnEnlargedWindowShowsEachPicturePixelAsABlock) {
+    const int scale = 3;
+    SDL_SetWindowSize(window, 640 * scale, 480 * scale);
+    start();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // 4x4 texels of distinct colours, drawn 1:1 at (10, 20) and stretched to 8x8 at (30, 20).
+    const int32_t t = load(
+        4, 4, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 60) << 16 | (y * 60) << 8 | 0x40; });
+    ASSERT_EQ(t, 0);
+    draw({sprite(10, 20, 4, 4, t, 0xFFFFFFFF), sprite(30, 20, 8, 8, t, 0xFFFFFFFF)});
+    std::vector<uint32_t> frame(size_t(640 * scale) * 480 * scale);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(), 640 * scale * 4), 0)
+        << SDL_GetError();
+    auto at = [&](int x, int y) { return frame[size_t(y) * 640 * scale + size_t(x)] & 0x00FFFFFFu; };
+    for (int py = 18; py < 30; ++py)
+        for (int px = 8; px < 40; ++px) {
+            uint32_t expected = 0;
+            if (px >= 10 && px < 14 && py >= 20 && py < 24)
+                expected = uint32_t((px - 10) * 60) << 16 | uint32_t((py - 20) * 60) << 8 | 0x40;
+            else if (px >= 30 && px < 38 && py >= 20 && py < 28)
+                expected = uint32_t((px - 30) / 2 * 60) << 16 | uint32_t((py - 20) / 2 * 60) << 8 | 0x40;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    ASSERT_EQ(at(px * scale + dx, py * scale + dy), expected)
+                        << "picture pixel " << px << "," << py << " window pixel +" << dx << ",+" << dy;
+        }
 }
 
 TEST_P(SdlTest, GlyphsCoverWholePixels) {

@@ -9,12 +9,14 @@
 #include "common/base/instance_lock.h"
 #include "common/base/options.h"
 #include "common/base/utils.h"
+#include "common/base/window_settings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -421,6 +423,45 @@ TEST_F(UpdaterOptions, DisableSoundsRestoresTheSoundsOfTheStart) {
         dialog.CHK_DisableSounds->setChecked(false);
         EXPECT_EQ(read(), 0x50320015u | c.after_uncheck) << c.sound_bits;
     }
+}
+
+// The window size row: its labels, what it shows from Window.ini, what each item writes there, and the
+// options file it leaves alone.
+TEST_F(UpdaterOptions, WindowSizeRowWritesItsOwnFile) {
+    write(0x50320015);
+    TFRM_Options dialog(nullptr);
+    const auto* box = static_cast<QGroupBox*>(dialog.RDG_WindowSize->parent());
+    EXPECT_EQ(box->title(), QString::fromUtf8("  Taille de la fenêtre :  "));
+    const char* labels[] = {"1x", "2x", "3x", "Automatique"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(dialog.RDG_WindowSize->button(i)->text(), QString::fromUtf8(labels[i]));
+    EXPECT_EQ(dialog.RDG_WindowSize->checkedId(), 0); // no file: 1x, and nothing written yet
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"Options.vlm"});
+
+    const struct {
+        int item;
+        uint8_t scale;
+    } steps[] = {{1, 2}, {3, WINDOW_SCALE_AUTO}, {2, 3}, {0, 1}};
+    for (const auto& s : steps) {
+        dialog.RDG_WindowSize->button(s.item)->click();
+        EXPECT_EQ(window_settings_load(), s.scale) << s.item;
+    }
+    EXPECT_EQ(read(), 0x50320015u);
+
+    window_settings_save(WINDOW_SCALE_AUTO);
+    TFRM_Options again(nullptr);
+    EXPECT_EQ(again.RDG_WindowSize->checkedId(), 3);
+}
+
+TEST_F(UpdaterOptions, WindowSizeIsGreyedInFullScreen) {
+    write(0x50320014); // full screen
+    TFRM_Options dialog(nullptr);
+    const auto* box = static_cast<QGroupBox*>(dialog.RDG_WindowSize->parent());
+    EXPECT_FALSE(box->isEnabled());
+    dialog.RDG_Mode->button(0)->click();
+    EXPECT_TRUE(box->isEnabled());
+    dialog.RDG_Mode->button(1)->click();
+    EXPECT_FALSE(box->isEnabled());
 }
 
 } // namespace
