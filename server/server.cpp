@@ -92,6 +92,7 @@ Server::Server(ServerConfig config, Store* areas_store)
 bool Server::start(std::string& error) {
     fs::path data(config_.data_dir);
     if (!server_open_store(config_, store_, error)) return false;
+    chat_.load_history();
     MatchSettings match;
     match.seed = config_.match_seed;
     std::string why;
@@ -148,6 +149,7 @@ void Server::run(const std::atomic<bool>& stop) {
 void Server::shutdown() {
     web_.stop();
     transport_.stop();
+    chat_.flush_history();
     store_.close();
     log_info("server", "stopped");
 }

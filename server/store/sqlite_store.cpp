@@ -751,4 +751,32 @@ bool SqliteStore::record_match(const MatchRecord& record) {
     return t.commit();
 }
 
+// [SECTION] chat history
+
+bool SqliteStore::add_chat_lines(const std::vector<ChatLine>& lines, size_t keep) {
+    if (!db_) return false;
+    Transaction t(db_);
+    if (!t.open) return false;
+    for (const ChatLine& line : lines) {
+        Statement st(db_, "INSERT INTO chat_history (packet, name, text) VALUES (?, ?, ?)");
+        st.integer(1, line.packet).text(2, line.name).text(3, line.text);
+        if (!st.done()) return false;
+    }
+    Statement trim(db_, "DELETE FROM chat_history WHERE id <= (SELECT MAX(id) FROM chat_history) - ?");
+    trim.integer(1, int64_t(keep));
+    if (!trim.done()) return false;
+    return t.commit();
+}
+
+std::vector<ChatLine> SqliteStore::chat_history(size_t count) {
+    std::vector<ChatLine> out;
+    if (!db_) return out;
+    Statement st(db_, "SELECT packet, name, text FROM (SELECT id, packet, name, text FROM chat_history "
+                      "ORDER BY id DESC LIMIT ?) ORDER BY id");
+    st.integer(1, int64_t(count));
+    while (st.row())
+        out.push_back({uint16_t(st.column(0)), st.column_text(1), st.column_text(2)});
+    return out;
+}
+
 } // namespace vlm

@@ -68,6 +68,8 @@ class SqliteStore final : public Store {
     bool host_banned(const std::string& address) override;
     std::string password_hash(const std::string& identifier) override;
     bool record_match(const MatchRecord& record) override;
+    bool add_chat_lines(const std::vector<ChatLine>& lines, size_t keep) override;
+    std::vector<ChatLine> chat_history(size_t count) override;
 
   private:
     int64_t insert_account(const std::string& identifier, const std::string& password);
