@@ -106,6 +106,10 @@ struct Bot {
     int64_t next_action_us = 0, next_chat_us = 0, next_keepalive_us = 0;
     uint32_t chat_seq = 0;
     std::vector<Card> collection;
+    // Matches won, lost and drawn as the store last said: each match must add one, and a new login
+    // must find the same (a lost store write shows here). Unknown after a forfeit of our own.
+    bool games_known = false;
+    uint32_t games = 0;
     std::map<uint16_t, TableView> tables;
     // At a table.
     int table = -1;
@@ -150,6 +154,10 @@ class Run {
                 report_.ramp_seconds = double(now - start_us_) / 1e6;
             }
             if (end_us && now >= end_us) break;
+            if (o_.watch_pid && now >= next_sample_us_) {
+                watch(now);
+                next_sample_us_ = now + 1'000'000;
+            }
             for (Bot& b : bots_)
                 timers(b, now);
             fds.clear();
@@ -167,6 +175,10 @@ class Run {
         }
         const int64_t finished = now_us();
         report_.measured_seconds = measure_start_us_ ? double(finished - measure_start_us_) / 1e6 : 0;
+        if (o_.watch_pid && measure_start_us_) {
+            watch(finished);
+            report_.server_cpu_percent = 100.0 * (cpu_end_s_ - cpu_start_s_) / report_.measured_seconds;
+        }
         for (Bot& b : bots_)
             hang_up(b);
         latencies();
@@ -235,6 +247,8 @@ class Run {
         b.fd = -1;
         b.hung_up = true;
         if (b.stage != Stage::Game && b.stage != Stage::Offline) --logins_in_flight_;
+        // Leaving during a match forfeits it: a defeat the bot does not see recorded.
+        if (b.activity == Activity::Selecting || b.activity == Activity::Playing) b.games_known = false;
         b.stage = Stage::Offline;
         b.table = -1;
         b.activity = Activity::Lobby;
@@ -412,6 +426,17 @@ class Run {
     // Packets that may come at any time once in the game.
     bool news(Bot& b, const PacketReader& p, int64_t now) {
         switch (p.id()) {
+        case PACKET_CHARACTER_STATS: {
+            const uint32_t games = p.u32(13) + p.u32(17) + p.u32(21);
+            // On entering: what the store held at the last match; after a match: one more.
+            const uint32_t expected = b.games + (b.stage == Stage::Game ? 1 : 0);
+            if (b.games_known && games != expected)
+                error(b, "the store holds " + std::to_string(games) + " matches played, " +
+                             std::to_string(expected) + " expected: a store write was lost");
+            b.games = games;
+            b.games_known = true;
+            return true;
+        }
         case PACKET_KEEPALIVE:
         case PACKET_PLAYER_LIST:
         case PACKET_PLAYER_JOINED:
@@ -420,7 +445,6 @@ class Run {
         case PACKET_GAME_ENDED:
         case PACKET_GAME_CANCELLED:
         case PACKET_TABLE_CHANGED:
-        case PACKET_CHARACTER_STATS:
         case PACKET_PLAYER_SKILLS:
         case PACKET_PLAYER_ITEMS:
         case PACKET_SHOP_CATALOGUE:
@@ -635,7 +659,8 @@ class Run {
             // One count per match: the bot that started it.
             if (measuring(now) && b.start_sent) ++report_.matches;
             if (b.rng.below(1000) < uint32_t(o_.reconnect_chance * 1000)) {
-                // Leave and come back: the next login a second later.
+                // Leave and come back: the next login a second later (the match is over: no forfeit).
+                b.activity = Activity::Lobby;
                 hang_up(b);
                 b.wake_us = now + RECONNECT_US;
                 return true;
@@ -770,6 +795,37 @@ class Run {
         }
     }
 
+    // The watched process's CPU seconds (user and system) and resident memory, from /proc.
+    void watch(int64_t now) {
+        const std::string dir = "/proc/" + std::to_string(o_.watch_pid);
+        if (FILE* f = std::fopen((dir + "/stat").c_str(), "r")) {
+            char line[1024] = {};
+            const size_t n = std::fread(line, 1, sizeof line - 1, f);
+            std::fclose(f);
+            line[n] = 0;
+            // Past the command's name (in parentheses, which may hold blanks): state is field 3, utime
+            // and stime fields 14 and 15.
+            unsigned long long user = 0, system = 0;
+            if (const char* close = std::strrchr(line, ')');
+                close && std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                                     &user, &system) == 2) {
+                const double cpu = double(user + system) / double(sysconf(_SC_CLK_TCK));
+                if (measuring(now) && cpu_start_s_ < 0) cpu_start_s_ = cpu;
+                cpu_end_s_ = cpu;
+            }
+        }
+        if (FILE* f = std::fopen((dir + "/status").c_str(), "r")) {
+            char line[256];
+            long kib = 0;
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+            std::fclose(f);
+            report_.server_rss_end_mib = double(kib) / 1024.0;
+            if (measuring(now))
+                report_.server_rss_max_mib = std::max(report_.server_rss_max_mib, double(kib) / 1024.0);
+        }
+    }
+
     void latencies() {
         report_.chat_received = samples_.size();
         if (samples_.empty()) return;
@@ -792,6 +848,8 @@ class Run {
     size_t entered_ = 0;
     int logins_in_flight_ = 0;
     std::vector<uint32_t> samples_; // chat round trips in microseconds
+    int64_t next_sample_us_ = 0;
+    double cpu_start_s_ = -1, cpu_end_s_ = 0;
     BotReport report_;
 };
 
@@ -815,10 +873,12 @@ std::string bot_report_text(const BotReport& r) {
                   "errors %" PRIu64 "\nlogins %" PRIu64 "\nramp_seconds %.1f\nmeasured_seconds %.1f\n"
                   "chat_sent %" PRIu64 "\nchat_received %" PRIu64
                   "\nchat_p50_ms %.2f\nchat_p90_ms %.2f\nchat_p99_ms %.2f\nchat_max_ms %.2f\n"
-                  "matches %" PRIu64 "\nmatches_per_minute %.1f\nraces %" PRIu64 "\n",
+                  "matches %" PRIu64 "\nmatches_per_minute %.1f\nraces %" PRIu64 "\n"
+                  "server_cpu_percent %.1f\nserver_rss_max_mib %.1f\nserver_rss_end_mib %.1f\n",
                   r.errors, r.logins, r.ramp_seconds, r.measured_seconds, r.chat_sent, r.chat_received,
                   r.chat_p50_ms, r.chat_p90_ms, r.chat_p99_ms, r.chat_max_ms, r.matches,
-                  r.measured_seconds > 0 ? double(r.matches) * 60.0 / r.measured_seconds : 0.0, r.races);
+                  r.measured_seconds > 0 ? double(r.matches) * 60.0 / r.measured_seconds : 0.0, r.races,
+                  r.server_cpu_percent, r.server_rss_max_mib, r.server_rss_end_mib);
     return text;
 }
 

@@ -37,6 +37,8 @@ struct BotOptions {
     // Chance, after each match, that the bot hangs up and logs in again a second later.
     double reconnect_chance = 0.1;
     uint64_t seed = 1;
+    // A server process on this machine whose CPU time and resident memory the report gives (0: none).
+    int watch_pid = 0;
 };
 
 struct BotReport {
@@ -51,6 +53,10 @@ struct BotReport {
     uint64_t races = 0;      // refusals a correct client may get from a stale view (a table just filled)
     double ramp_seconds = 0; // until every bot had entered
     double measured_seconds = 0;
+    // The watched server over the measured time: CPU time per wall time (100: one core), and its
+    // resident memory, the largest seen (sampled every second) and at the end.
+    double server_cpu_percent = 0;
+    double server_rss_max_mib = 0, server_rss_end_mib = 0;
 };
 
 // Runs the bots until the measured time is over (or `stop` turns true), then hangs them all up.

@@ -4,8 +4,9 @@
 // commands, the password going through a pipe, never on a command line.
 //
 //   vlm_bot [--host H] [--port P] [--bots N] [--seconds S] [--chat-every MS] [--prefix NAME]
-//           [--password-file FILE] [--server PROGRAM [--data DIR] [--config FILE]]
+//           [--password-file FILE] [--server PROGRAM [--data DIR] [--config FILE]] [--watch-pid PID]
 //
+// --watch-pid: the report adds that process's CPU share and resident memory over the measured time.
 // The password of the bots' accounts is the first line of FILE (default vlm_bot.password); a missing
 // file is made with a random password, readable by its owner only. Exit status: 0 without errors, 1
 // with errors, 2 on bad arguments or when the accounts cannot be made.
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
             o.chat_every_ms = n;
         else if (a == "--prefix" && std::strlen(v) >= 1 && std::strlen(v) <= 20)
             o.prefix = v;
+        else if (a == "--watch-pid" && number(v, 1, 1 << 30, n))
+            o.watch_pid = int(n);
         else if (a == "--password-file")
             password_file = v;
         else if (a == "--server")
