@@ -92,6 +92,7 @@ Server::Server(ServerConfig config, Store* areas_store)
 bool Server::start(std::string& error) {
     fs::path data(config_.data_dir);
     if (!server_open_store(config_, store_, error)) return false;
+    store_.checkpoint_beside();
     chat_.load_history();
     MatchSettings match;
     match.seed = config_.match_seed;

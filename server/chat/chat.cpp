@@ -170,7 +170,12 @@ void ChatArea::tick(Transport& transport) {
         flush_history();
     }
     if (!list_changed_) return;
+    const int64_t now = transport.now();
+    if (present_.size() > CHAT_LIST_EVERY_STEP &&
+        now - list_sent_ms_ < int64_t(present_.size()) * CHAT_LIST_MS_PER_PLAYER)
+        return;
     list_changed_ = false;
+    list_sent_ms_ = now;
     if (!present_.empty()) broadcast(transport, players_packet(transport));
 }
 

@@ -35,7 +35,10 @@
 //   ("Serveur", reason "Flood").
 // - Names given in requests are matched against the connected players ignoring the case of a to z.
 // - Lists of connected players are sent at most once per game loop step (tick), whatever number of
-//   players joined, left or changed meanwhile; the joining player gets his own at once.
+//   players joined, left or changed meanwhile; the joining player gets his own at once. Past
+//   CHAT_LIST_EVERY_STEP players, at most once per CHAT_LIST_MS_PER_PLAYER ms per player present (half
+//   a second for 250): a list to every player costs the square of their number in bytes (10 MB for
+//   500), and the client only has the whole list to refresh its panel.
 // - History: a player entering gets, after his data, the newest CHAT_HISTORY_LINES messages and
 //   actions of the general channel as the ordinary packets, oldest first (his own among them). They
 //   are kept in memory and in the store; the store gets them in one transaction at most every
@@ -64,6 +67,8 @@ inline constexpr int CHAT_FLOOD_KICK_AFTER = 5;
 inline constexpr uint32_t CHAT_PLAYER_ENTRY = 40;
 inline constexpr uint8_t CHAT_STATUS_FREE = 0;    // "Libre"
 inline constexpr uint8_t CHAT_STATUS_PLAYING = 1; // "En jeu"
+inline constexpr size_t CHAT_LIST_EVERY_STEP = 64;
+inline constexpr int64_t CHAT_LIST_MS_PER_PLAYER = 2;
 inline constexpr size_t CHAT_HISTORY_LINES = 20;
 inline constexpr int64_t CHAT_HISTORY_FLUSH_MS = 1000;
 
@@ -175,6 +180,7 @@ class ChatArea {
     TableList table_list_;
     std::map<uint64_t, Presence> present_; // by connection id, in order of arrival
     bool list_changed_ = false;
+    int64_t list_sent_ms_ = 0;
     std::deque<ChatLine> history_;          // the newest lines, oldest first
     std::vector<ChatLine> history_unsaved_; // not in the store yet; never more than CHAT_HISTORY_LINES
     int64_t history_saved_ms_ = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -180,8 +181,44 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::close() {
+    stop_checkpoints();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+}
+
+void SqliteStore::checkpoint_beside() {
+    if (!db_ || checkpointer_.joinable()) return;
+    // The loop's own connection no longer checkpoints when a commit passes the WAL's threshold.
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    checkpoint_stop_ = false;
+    checkpointer_ = std::thread([this, path = path_] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            log_error("database", "the checkpoint thread cannot open the database");
+            sqlite3_close(db);
+            return;
+        }
+        std::unique_lock<std::mutex> lock(checkpoint_lock_);
+        while (!checkpoint_stop_) {
+            checkpoint_wake_.wait_for(lock, std::chrono::seconds(1));
+            lock.unlock();
+            // PASSIVE: copies what no reader still needs, never blocks the writer.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    });
+}
+
+void SqliteStore::stop_checkpoints() {
+    if (!checkpointer_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(checkpoint_lock_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_all();
+    checkpointer_.join();
 }
 
 int SqliteStore::newest_schema_version() {
@@ -208,7 +245,11 @@ bool SqliteStore::open(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    // NORMAL in WAL mode: a commit is safe from a crash of the server without waiting for the disk; a
+    // power cut may lose the last second of commits (synced at each checkpoint), never corrupt them.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr,
+                 nullptr, nullptr);
+    path_ = path;
     int version = schema_version(), newest = newest_schema_version();
     if (version < 0 || version > newest) {
         error = path + " has schema version " + std::to_string(version) + ", newer than this server knows (" +

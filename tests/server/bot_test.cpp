@@ -40,6 +40,7 @@ TEST(ServerBots, TwentyBotsPlayWithoutProtocolErrors) {
     o.chat_every_ms = 400;
     o.lobby_ms = 200;
     o.host_wait_ms = 300;
+    o.move_ms = 40;
     o.reconnect_chance = 0.3;
     {
         // Accounts written straight into the database: the areas' store checks every password against

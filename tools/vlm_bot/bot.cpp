@@ -115,8 +115,10 @@ struct Bot {
     int table = -1;
     int64_t seated_us = 0;
     bool start_sent = false, ready_sent = false, seat_request = false;
-    // In a match.
+    // In a match: a move waits for its thinking time (`think_us`).
     uint8_t seat = NO_SEAT;
+    enum class Move { None, Place, Answer } move = Move::None;
+    int64_t think_us = 0;
     MatchState state;
     Rng rng;
 };
@@ -341,6 +343,7 @@ class Run {
             if (measuring(now)) ++report_.chat_sent;
             b.next_chat_us = now + jitter(b, o_.chat_every_ms * 1000);
         }
+        if (b.activity == Activity::Playing && b.move != Bot::Move::None && now >= b.think_us) move(b);
         if (b.activity == Activity::Lobby && now >= b.next_action_us) next_table(b, now);
         if (b.activity == Activity::Seated) table_step(b, now);
     }
@@ -717,10 +720,26 @@ class Run {
         }
         (void)opponents;
         b.activity = Activity::Playing;
-        if (s.starting_seat == b.seat) play(b);
+        b.move = Bot::Move::None;
+        if (s.starting_seat == b.seat) think(b, Bot::Move::Place);
     }
 
-    void play(Bot& b) {
+    // The move is played after a player's thinking time.
+    void think(Bot& b, Bot::Move m) {
+        b.move = m;
+        b.think_us = now_us() + (o_.move_ms > 0 ? jitter(b, o_.move_ms * 1000) : 0);
+    }
+
+    void move(Bot& b) {
+        const Bot::Move m = b.move;
+        b.move = Bot::Move::None;
+        if (m == Bot::Move::Place) return place(b);
+        const ComputerMove answer = computer_move(b.state, b.seat, b.rng);
+        send(b, PacketWriter(PACKET_MATCH_TARGET).u8(6, answer.cell).finish());
+        b.state.phase = Phase::Playing;
+    }
+
+    void place(Bot& b) {
         MatchState& s = b.state;
         s.phase = Phase::Playing;
         const ComputerMove m = computer_move(s, b.seat, b.rng);
@@ -746,7 +765,7 @@ class Run {
         };
         switch (p.id()) {
         case PACKET_MATCH_TURN:
-            if (p.u8(6) == b.seat) play(b);
+            if (p.u8(6) == b.seat) think(b, Bot::Move::Place);
             return;
         case PACKET_MATCH_PLACE: {
             const uint8_t cell = p.u8(6), seat = p.u8(7);
@@ -765,9 +784,7 @@ class Run {
                 s.target_candidates.push_back(p.u8(8 + i));
             if (s.target_attacker >= s.cells.size() || s.target_candidates.empty())
                 return error(b, "a target prompt without candidates");
-            const ComputerMove m = computer_move(s, b.seat, b.rng);
-            send(b, PacketWriter(PACKET_MATCH_TARGET).u8(6, m.cell).finish());
-            s.phase = Phase::Playing;
+            think(b, Bot::Move::Answer);
             return;
         }
         case PACKET_MATCH_CARD_STATS:

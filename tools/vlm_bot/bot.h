@@ -34,6 +34,8 @@ struct BotOptions {
     // Time in the lobby between two tables, and a host's wait for a guest before it seats a computer.
     int64_t lobby_ms = 2000;
     int64_t host_wait_ms = 3000;
+    // Mean thinking time before each move of a match (0: at once).
+    int64_t move_ms = 1500;
     // Chance, after each match, that the bot hangs up and logs in again a second later.
     double reconnect_chance = 0.1;
     uint64_t seed = 1;

@@ -3,7 +3,7 @@
 // --server it first makes the accounts and characters that are missing through the server's admin
 // commands, the password going through a pipe, never on a command line.
 //
-//   vlm_bot [--host H] [--port P] [--bots N] [--seconds S] [--chat-every MS] [--prefix NAME]
+//   vlm_bot [--host H] [--port P] [--bots N] [--seconds S] [--chat-every MS] [--move-ms MS] [--prefix NAME]
 //           [--password-file FILE] [--server PROGRAM [--data DIR] [--config FILE]] [--watch-pid PID]
 //
 // --watch-pid: the report adds that process's CPU share and resident memory over the measured time.
@@ -156,10 +156,10 @@ bool number(const char* text, long low, long high, long& out) {
 }
 
 int usage() {
-    std::fputs(
-        "usage: vlm_bot [--host H] [--port P] [--bots N] [--seconds S] [--chat-every MS] [--prefix NAME]\n"
-        "               [--password-file FILE] [--server PROGRAM [--data DIR] [--config FILE]]\n",
-        stderr);
+    std::fputs("usage: vlm_bot [--host H] [--port P] [--bots N] [--seconds S] [--chat-every MS]\n"
+               "               [--move-ms MS] [--prefix NAME] [--password-file FILE]\n"
+               "               [--server PROGRAM [--data DIR] [--config FILE]] [--watch-pid PID]\n",
+               stderr);
     return 2;
 }
 
@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
             o.seconds = double(n);
         else if (a == "--chat-every" && number(v, 100, 600000, n))
             o.chat_every_ms = n;
+        else if (a == "--move-ms" && number(v, 0, 20000, n))
+            o.move_ms = n;
         else if (a == "--prefix" && std::strlen(v) >= 1 && std::strlen(v) <= 20)
             o.prefix = v;
         else if (a == "--watch-pid" && number(v, 1, 1 << 30, n))
