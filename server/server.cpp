@@ -77,6 +77,9 @@ Server::Server(ServerConfig config, Store* areas_store)
       chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)),
       collection_(areas_store ? *areas_store : store_), shop_(areas_store ? *areas_store : store_),
       match_(areas_store ? *areas_store : store_, tables_, chat_) {
+    TablesLimits tables_limits;
+    tables_limits.max_tables = config_.max_tables;
+    tables_.set_limits(tables_limits);
     login_.install(transport_, packets_);
     tables_.install(transport_, packets_);
     chat_.install(transport_, packets_);

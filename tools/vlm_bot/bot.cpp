@@ -115,6 +115,7 @@ struct Bot {
     int table = -1;
     int64_t seated_us = 0;
     bool start_sent = false, ready_sent = false, seat_request = false;
+    bool prefer_join = false; // the server refused a new table: join one next time
     // In a match: a move waits for its thinking time (`think_us`).
     uint8_t seat = NO_SEAT;
     enum class Move { None, Place, Answer } move = Move::None;
@@ -352,7 +353,7 @@ class Run {
     // make their own.
     void next_table(Bot& b, int64_t now) {
         std::vector<uint16_t> open;
-        if (b.index % 2)
+        if (b.index % 2 || b.prefer_join)
             for (const auto& [number, t] : b.tables)
                 if (!t.playing && !t.has_password && t.taken == 1 &&
                     std::any_of(t.seats.begin(), t.seats.end(), [](const SeatView& s) { return s.id == -1; }))
@@ -587,6 +588,7 @@ class Run {
             if (b.activity != Activity::Creating && b.activity != Activity::Joining) return false;
             const uint8_t answer = p.u8(6);
             if (answer == 0) {
+                b.prefer_join = false;
                 b.table = int(p.u32(7));
                 b.activity = Activity::Seated;
                 b.seated_us = now;
@@ -596,6 +598,13 @@ class Run {
             // The list said the table waited; it filled or started meanwhile.
             if (b.activity == Activity::Joining && (answer == 4 || answer == 6)) {
                 ++report_.races;
+                back_to_lobby(b, now);
+                return true;
+            }
+            // The server has its most tables open: a full server, not a fault.
+            if (b.activity == Activity::Creating && answer == 1) {
+                ++report_.tables_full;
+                b.prefer_join = true;
                 back_to_lobby(b, now);
                 return true;
             }
@@ -890,12 +899,12 @@ std::string bot_report_text(const BotReport& r) {
                   "errors %" PRIu64 "\nlogins %" PRIu64 "\nramp_seconds %.1f\nmeasured_seconds %.1f\n"
                   "chat_sent %" PRIu64 "\nchat_received %" PRIu64
                   "\nchat_p50_ms %.2f\nchat_p90_ms %.2f\nchat_p99_ms %.2f\nchat_max_ms %.2f\n"
-                  "matches %" PRIu64 "\nmatches_per_minute %.1f\nraces %" PRIu64 "\n"
+                  "matches %" PRIu64 "\nmatches_per_minute %.1f\nraces %" PRIu64 "\ntables_full %" PRIu64 "\n"
                   "server_cpu_percent %.1f\nserver_rss_max_mib %.1f\nserver_rss_end_mib %.1f\n",
                   r.errors, r.logins, r.ramp_seconds, r.measured_seconds, r.chat_sent, r.chat_received,
                   r.chat_p50_ms, r.chat_p90_ms, r.chat_p99_ms, r.chat_max_ms, r.matches,
                   r.measured_seconds > 0 ? double(r.matches) * 60.0 / r.measured_seconds : 0.0, r.races,
-                  r.server_cpu_percent, r.server_rss_max_mib, r.server_rss_end_mib);
+                  r.tables_full, r.server_cpu_percent, r.server_rss_max_mib, r.server_rss_end_mib);
     return text;
 }
 

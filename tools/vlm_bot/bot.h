@@ -51,9 +51,10 @@ struct BotReport {
     uint64_t chat_received = 0; // deliveries measured (one message reaches every other bot)
     // Chat round trip in milliseconds: a bot's general message until another bot receives it.
     double chat_p50_ms = 0, chat_p90_ms = 0, chat_p99_ms = 0, chat_max_ms = 0;
-    uint64_t matches = 0;    // completed (rewards received by the bot that started it)
-    uint64_t races = 0;      // refusals a correct client may get from a stale view (a table just filled)
-    double ramp_seconds = 0; // until every bot had entered
+    uint64_t matches = 0;     // completed (rewards received by the bot that started it)
+    uint64_t races = 0;       // refusals a correct client may get from a stale view (a table just filled)
+    uint64_t tables_full = 0; // creations refused because the server has its most tables open
+    double ramp_seconds = 0;  // until every bot had entered
     double measured_seconds = 0;
     // The watched server over the measured time: CPU time per wall time (100: one core), and its
     // resident memory, the largest seen (sampled every second) and at the end.
