@@ -180,7 +180,11 @@ class Run {
         report_.measured_seconds = measure_start_us_ ? double(finished - measure_start_us_) / 1e6 : 0;
         if (o_.watch_pid && measure_start_us_) {
             watch(finished);
-            report_.server_cpu_percent = 100.0 * (cpu_end_s_ - cpu_start_s_) / report_.measured_seconds;
+            if (finished > cpu_start_us_ && cpu_start_s_ >= 0) {
+                const double wall = double(finished - cpu_start_us_) / 1e6;
+                report_.server_cpu_percent = 100.0 * (cpu_end_s_ - cpu_start_s_) / wall;
+                report_.server_loop_cpu_percent = 100.0 * (loop_end_s_ - loop_start_s_) / wall;
+            }
         }
         for (Bot& b : bots_)
             hang_up(b);
@@ -821,24 +825,37 @@ class Run {
         }
     }
 
-    // The watched process's CPU seconds (user and system) and resident memory, from /proc.
+    // CPU seconds (user and system) from a /proc stat file; -1 when it cannot be read.
+    static double cpu_seconds(const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) return -1;
+        char line[1024] = {};
+        const size_t n = std::fread(line, 1, sizeof line - 1, f);
+        std::fclose(f);
+        line[n] = 0;
+        // Past the command's name (in parentheses, which may hold blanks): state is field 3, utime and
+        // stime fields 14 and 15.
+        unsigned long long user = 0, system = 0;
+        const char* close = std::strrchr(line, ')');
+        if (!close || std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
+                                  &system) != 2)
+            return -1;
+        return double(user + system) / double(sysconf(_SC_CLK_TCK));
+    }
+
+    // The watched process's CPU seconds, its main thread's (the game loop), and its resident memory.
     void watch(int64_t now) {
         const std::string dir = "/proc/" + std::to_string(o_.watch_pid);
-        if (FILE* f = std::fopen((dir + "/stat").c_str(), "r")) {
-            char line[1024] = {};
-            const size_t n = std::fread(line, 1, sizeof line - 1, f);
-            std::fclose(f);
-            line[n] = 0;
-            // Past the command's name (in parentheses, which may hold blanks): state is field 3, utime
-            // and stime fields 14 and 15.
-            unsigned long long user = 0, system = 0;
-            if (const char* close = std::strrchr(line, ')');
-                close && std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
-                                     &user, &system) == 2) {
-                const double cpu = double(user + system) / double(sysconf(_SC_CLK_TCK));
-                if (measuring(now) && cpu_start_s_ < 0) cpu_start_s_ = cpu;
-                cpu_end_s_ = cpu;
+        const double cpu = cpu_seconds(dir + "/stat");
+        const double loop = cpu_seconds(dir + "/task/" + std::to_string(o_.watch_pid) + "/stat");
+        if (cpu >= 0 && loop >= 0) {
+            if (measuring(now) && cpu_start_s_ < 0) {
+                cpu_start_s_ = cpu;
+                loop_start_s_ = loop;
+                cpu_start_us_ = now;
             }
+            cpu_end_s_ = cpu;
+            loop_end_s_ = loop;
         }
         if (FILE* f = std::fopen((dir + "/status").c_str(), "r")) {
             char line[256];
@@ -876,6 +893,8 @@ class Run {
     std::vector<uint32_t> samples_; // chat round trips in microseconds
     int64_t next_sample_us_ = 0;
     double cpu_start_s_ = -1, cpu_end_s_ = 0;
+    double loop_start_s_ = 0, loop_end_s_ = 0;
+    int64_t cpu_start_us_ = 0;
     BotReport report_;
 };
 
@@ -900,11 +919,13 @@ std::string bot_report_text(const BotReport& r) {
                   "chat_sent %" PRIu64 "\nchat_received %" PRIu64
                   "\nchat_p50_ms %.2f\nchat_p90_ms %.2f\nchat_p99_ms %.2f\nchat_max_ms %.2f\n"
                   "matches %" PRIu64 "\nmatches_per_minute %.1f\nraces %" PRIu64 "\ntables_full %" PRIu64 "\n"
-                  "server_cpu_percent %.1f\nserver_rss_max_mib %.1f\nserver_rss_end_mib %.1f\n",
+                  "server_cpu_percent %.1f\nserver_loop_cpu_percent %.1f\nserver_rss_max_mib "
+                  "%.1f\nserver_rss_end_mib %.1f\n",
                   r.errors, r.logins, r.ramp_seconds, r.measured_seconds, r.chat_sent, r.chat_received,
                   r.chat_p50_ms, r.chat_p90_ms, r.chat_p99_ms, r.chat_max_ms, r.matches,
                   r.measured_seconds > 0 ? double(r.matches) * 60.0 / r.measured_seconds : 0.0, r.races,
-                  r.tables_full, r.server_cpu_percent, r.server_rss_max_mib, r.server_rss_end_mib);
+                  r.tables_full, r.server_cpu_percent, r.server_loop_cpu_percent, r.server_rss_max_mib,
+                  r.server_rss_end_mib);
     return text;
 }
 

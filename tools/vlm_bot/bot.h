@@ -59,6 +59,7 @@ struct BotReport {
     // The watched server over the measured time: CPU time per wall time (100: one core), and its
     // resident memory, the largest seen (sampled every second) and at the end.
     double server_cpu_percent = 0;
+    double server_loop_cpu_percent = 0; // its main thread alone: the game loop (logins check beside)
     double server_rss_max_mib = 0, server_rss_end_mib = 0;
 };
 
