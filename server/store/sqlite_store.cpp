@@ -188,16 +188,17 @@ void SqliteStore::close() {
 
 void SqliteStore::checkpoint_beside() {
     if (!db_ || checkpointer_.joinable()) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        // The loop's connection keeps checkpointing by itself.
+        log_warning("database", "no connection for the checkpoints: the game loop makes them");
+        sqlite3_close(db);
+        return;
+    }
     // The loop's own connection no longer checkpoints when a commit passes the WAL's threshold.
     sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
     checkpoint_stop_ = false;
-    checkpointer_ = std::thread([this, path = path_] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            log_error("database", "the checkpoint thread cannot open the database");
-            sqlite3_close(db);
-            return;
-        }
+    checkpointer_ = std::thread([this, db] {
         std::unique_lock<std::mutex> lock(checkpoint_lock_);
         while (!checkpoint_stop_) {
             checkpoint_wake_.wait_for(lock, std::chrono::seconds(1));
