@@ -381,3 +381,28 @@ void window_draw_splash() {
     }
     packager_free_in_memory(&mem);
 }
+
+namespace {
+
+bool window_active_sdl(SDL_Window* window) {
+    return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+// A desktop that cannot flash a window simply does not: there is nothing to report.
+void window_flash_sdl(SDL_Window* window) {
+    SDL_FlashWindow(window, SDL_FLASH_BRIEFLY);
+}
+
+const s_window_attention attention_sdl = {window_active_sdl, window_flash_sdl};
+const s_window_attention* s_attention = &attention_sdl;
+
+} // namespace
+
+void window_flash() {
+    if (!s_form.window || s_attention->is_active(s_form.window)) return;
+    s_attention->flash(s_form.window);
+}
+
+void window_set_attention_override(const s_window_attention* attention) {
+    s_attention = attention ? attention : &attention_sdl;
+}

@@ -77,3 +77,16 @@ struct s_window_looks {
     void (*set_icon)(SDL_Window* window, SDL_Surface* icon);
 };
 void window_set_looks_override(const s_window_looks* looks);
+
+// Asks the desktop to draw the player's eye to the window with one brief flash (its task-bar entry)
+// when it is not the active window; nothing while it has the input focus or before it exists. Called
+// once per event worth the player's attention.
+void window_flash();
+
+// The focus query and the flash request behind window_flash, replaceable by tests (SDL's dummy video
+// driver has neither focus nor flashing). nullptr restores SDL's own calls.
+struct s_window_attention {
+    bool (*is_active)(SDL_Window* window);
+    void (*flash)(SDL_Window* window);
+};
+void window_set_attention_override(const s_window_attention* attention);

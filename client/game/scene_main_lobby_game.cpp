@@ -225,6 +225,7 @@ void marker_arrived(uint8_t tag) {
     if (tag != TAG_FIRST_TURN) return;
     s_game.first_turn_glide = false;
     begin_turn(s_game.starting_player);
+    if (s_game.my_turn) window_flash();
     s_game.queue.paused = false;
 }
 
@@ -1101,6 +1102,7 @@ void game_receive(uint16_t id, const uint8_t* packet, uint32_t length) {
         break;
     case PACKET_MATCH_TURN:
         if (!s_game.shown && opponent_panel(r.b(6)) < 0) sound_play_effect(SFX_YOUR_TURN);
+        if (opponent_panel(r.b(6)) < 0) window_flash(); // now: a hidden view plays the turn once shown
         match_queue_push(EV_TURN, r.b(6));
         break;
     case PACKET_MATCH_PLACE:

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "client/core/client.h"
+#include "client/core/form.h"
 #include "client/core/scenes.h"
 #include "client/game/scene_main_lobby.h"
 #include "client/game/scene_main_lobby_select.h"
@@ -302,6 +303,7 @@ void on_start_answer() {
         lobby_chat_suspend(true);
         sound_stop_music(true);
         sound_play_effect(21);
+        window_flash();
         s_room.action = ACTION_MATCH_BEGINS;
         s_room.request_pending = true;
         open_dialog("Le match commence !", DIALOGS_MESSAGE_NO_BUTTON);

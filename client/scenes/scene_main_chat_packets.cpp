@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "client/core/form.h"
 #include "client/network/network.h"
 #include "client/resources/avatars.h"
 #include "client/resources/player_infos.h"
@@ -313,6 +314,7 @@ void chat_packet(uint16_t id, uint32_t length) {
         break;
     case PACKET_ANNOUNCE:
         chat_play(10);
+        window_flash();
         general(CHAT_KIND_ANNOUNCE, "* Annonce (" + name_at(6) + ") : " + trailing(38, length));
         break;
     case PACKET_CREATION_INFO:
@@ -329,12 +331,14 @@ void chat_packet(uint16_t id, uint32_t length) {
         break;
     case PACKET_PRIVATE_SAY: {
         std::string from = name_at(6);
+        window_flash();
         chat_add_line(CHAT_CHANNEL_PRIVATE, from, CHAT_KIND_MESSAGE,
                       "\x8B" + from + "\x9B " + trailing(38, length));
         break;
     }
     case PACKET_PRIVATE_EMOTE: {
         std::string from = name_at(6);
+        window_flash();
         chat_add_line(CHAT_CHANNEL_PRIVATE, from, CHAT_KIND_ACTION, "* " + from + " " + trailing(38, length));
         break;
     }
