@@ -68,6 +68,9 @@ TEST(ServerBots, TwentyBotsPlayWithoutProtocolErrors) {
     c.data_dir = dir.path.string();
     c.max_clients = 2 * BOTS;
     c.max_per_address = 2 * BOTS;
+    // The deadlines count on the fast clock: a slow machine (a sanitizer build) must not meet them.
+    c.login_timeout = 600;
+    c.idle_timeout = 3600;
     QuickLoginStore quick(PASSWORD);
     Server server(c, &quick);
     quick.inner = &server.store();
