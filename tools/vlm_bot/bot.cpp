@@ -35,6 +35,9 @@ using namespace match;
 constexpr size_t MAX_LISTED_ERRORS = 20;
 constexpr int64_t RECONNECT_US = 1'000'000;
 constexpr int64_t KEEPALIVE_US = 20'000'000;
+// A table request, or a start, still unanswered after this long was lost (the server drops requests
+// past a player's budget without a word): the bot would wait for ever.
+constexpr int64_t STALL_US = 15'000'000;
 // Every bot has entered by then, or the measure starts anyway (and the laggards count as errors).
 constexpr int64_t RAMP_LIMIT_US = 120'000'000;
 constexpr uint32_t TABLE_ENTRY = 344;
@@ -103,6 +106,7 @@ struct Bot {
     int64_t data_asked_us = 0;
     bool entered_once = false;
     Activity activity = Activity::Lobby;
+    int64_t activity_us = 0; // when it began
     int64_t next_action_us = 0, next_chat_us = 0, next_keepalive_us = 0;
     uint32_t chat_seq = 0;
     std::vector<Card> collection;
@@ -128,6 +132,11 @@ int64_t now_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void set_activity(Bot& b, Activity a) {
+    b.activity = a;
+    b.activity_us = now_us();
 }
 
 class Run {
@@ -258,7 +267,7 @@ class Run {
         if (b.activity == Activity::Selecting || b.activity == Activity::Playing) b.games_known = false;
         b.stage = Stage::Offline;
         b.table = -1;
-        b.activity = Activity::Lobby;
+        set_activity(b, Activity::Lobby);
         b.tables.clear();
     }
 
@@ -348,6 +357,15 @@ class Run {
             if (measuring(now)) ++report_.chat_sent;
             b.next_chat_us = now + jitter(b, o_.chat_every_ms * 1000);
         }
+        const bool waiting = b.activity == Activity::Creating || b.activity == Activity::Joining ||
+                             b.activity == Activity::Leaving || b.activity == Activity::Selecting;
+        if ((waiting || (b.activity == Activity::Seated && b.start_sent)) && now - b.activity_us > STALL_US) {
+            error(b, "no answer to its request at activity " + std::to_string(int(b.activity)));
+            // Out of the table by the one way that always works: a new login.
+            hang_up(b);
+            b.wake_us = now + RECONNECT_US;
+            return;
+        }
         if (b.activity == Activity::Playing && b.move != Bot::Move::None && now >= b.think_us) move(b);
         if (b.activity == Activity::Lobby && now >= b.next_action_us) next_table(b, now);
         if (b.activity == Activity::Seated) table_step(b, now);
@@ -365,12 +383,12 @@ class Run {
         if (!open.empty()) {
             const uint16_t number = open[b.rng.below(uint32_t(open.size()))];
             send(b, PacketWriter(PACKET_TABLE_JOIN).u16(6, number).size(19).finish());
-            b.activity = Activity::Joining;
+            set_activity(b, Activity::Joining);
         } else {
             send(
                 b,
                 PacketWriter(PACKET_TABLE_CREATE).u8(6, 0).text(7, "Table " + b.character).size(50).finish());
-            b.activity = Activity::Creating;
+            set_activity(b, Activity::Creating);
         }
         b.next_action_us = now;
     }
@@ -378,13 +396,13 @@ class Run {
     void back_to_lobby(Bot& b, int64_t now) {
         b.table = -1;
         b.seat = NO_SEAT;
-        b.activity = Activity::Lobby;
+        set_activity(b, Activity::Lobby);
         b.next_action_us = now + jitter(b, o_.lobby_ms * 1000);
     }
 
     void leave_table(Bot& b) {
         send(b, PacketWriter(PACKET_TABLE_LEAVE).finish());
-        b.activity = Activity::Leaving;
+        set_activity(b, Activity::Leaving);
     }
 
     // At a table that waits: the leader seats a computer once the wait is over and starts when every
@@ -411,6 +429,7 @@ class Run {
             if (ready && !b.start_sent) {
                 send(b, PacketWriter(PACKET_MATCH_START).finish());
                 b.start_sent = true;
+                b.activity_us = now;
             }
             return;
         }
@@ -594,7 +613,7 @@ class Run {
             if (answer == 0) {
                 b.prefer_join = false;
                 b.table = int(p.u32(7));
-                b.activity = Activity::Seated;
+                set_activity(b, Activity::Seated);
                 b.seated_us = now;
                 b.start_sent = b.ready_sent = b.seat_request = false;
                 return true;
@@ -640,7 +659,7 @@ class Run {
                 return true;
             }
             b.seat = uint8_t(p.u32(7) - 1);
-            b.activity = Activity::Selecting;
+            set_activity(b, Activity::Selecting);
             select(b);
             return true;
         }
@@ -676,7 +695,7 @@ class Run {
             if (measuring(now) && b.start_sent) ++report_.matches;
             if (b.rng.below(1000) < uint32_t(o_.reconnect_chance * 1000)) {
                 // Leave and come back: the next login a second later (the match is over: no forfeit).
-                b.activity = Activity::Lobby;
+                set_activity(b, Activity::Lobby);
                 hang_up(b);
                 b.wake_us = now + RECONNECT_US;
                 return true;
@@ -732,7 +751,7 @@ class Run {
             if (c < s.cells.size()) s.cells[c].blocked = true;
         }
         (void)opponents;
-        b.activity = Activity::Playing;
+        set_activity(b, Activity::Playing);
         b.move = Bot::Move::None;
         if (s.starting_seat == b.seat) think(b, Bot::Move::Place);
     }
