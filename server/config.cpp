@@ -71,6 +71,7 @@ const s_option options[] = {
     {"--idle-timeout", "game", "idle_timeout"},
     {"--max-clients", "game", "max_clients"},
     {"--max-per-address", "game", "max_per_address"},
+    {"--max-tables", "game", "max_tables"},
     {"--login-timeout", "game", "login_timeout"},
     {"--login-threads", "game", "login_threads"},
     {"--receive-memory", "game", "receive_memory"},
@@ -126,6 +127,8 @@ bool config_set(ServerConfig& c, const std::string& section, const std::string& 
         ok = parse_number(value, 1, 100000, c.max_clients);
     else if (s == "game" && k == "max_per_address")
         ok = parse_number(value, 1, 100000, c.max_per_address);
+    else if (s == "game" && k == "max_tables")
+        ok = parse_number(value, 1, 65535, c.max_tables);
     else if (s == "game" && k == "login_timeout")
         ok = parse_number(value, 1, 3600, c.login_timeout);
     else if (s == "game" && k == "login_threads")
@@ -267,6 +270,7 @@ Settings come from the built-in defaults, then the config file, then the command
   --idle-timeout SECONDS drop a client silent for this long          [game] idle_timeout (90)
   --max-clients N        connections served at once                  [game] max_clients (256)
   --max-per-address N    connections served at once from one address [game] max_per_address (8)
+  --max-tables N         game tables open at once                    [game] max_tables (64)
   --login-timeout SECONDS
                          drop a connection not logged in after this long
                                                                      [game] login_timeout (30)

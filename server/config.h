@@ -20,6 +20,7 @@ struct ServerConfig {
     uint32_t idle_timeout = 90;            // seconds of silence before a client is dropped
     uint32_t max_clients = 256;
     uint32_t max_per_address = 8;  // connections at once from one address
+    uint32_t max_tables = 64;      // game tables at once (a table seats up to four)
     uint32_t login_timeout = 30;   // seconds a connection may stay without logging in
     uint32_t login_threads = 2;    // threads checking passwords beside the game loop (0: on the loop)
     uint32_t receive_memory = 256; // MiB that large packets being received may hold, all clients

@@ -77,6 +77,9 @@ Server::Server(ServerConfig config, Store* areas_store)
       chat_(areas_store ? *areas_store : store_, welcome_text(config_.welcome)),
       collection_(areas_store ? *areas_store : store_), shop_(areas_store ? *areas_store : store_),
       match_(areas_store ? *areas_store : store_, tables_, chat_) {
+    TablesLimits tables_limits;
+    tables_limits.max_tables = config_.max_tables;
+    tables_.set_limits(tables_limits);
     login_.install(transport_, packets_);
     tables_.install(transport_, packets_);
     chat_.install(transport_, packets_);
@@ -92,6 +95,8 @@ Server::Server(ServerConfig config, Store* areas_store)
 bool Server::start(std::string& error) {
     fs::path data(config_.data_dir);
     if (!server_open_store(config_, store_, error)) return false;
+    store_.checkpoint_beside();
+    chat_.load_history();
     MatchSettings match;
     match.seed = config_.match_seed;
     std::string why;
@@ -148,6 +153,7 @@ void Server::run(const std::atomic<bool>& stop) {
 void Server::shutdown() {
     web_.stop();
     transport_.stop();
+    chat_.flush_history();
     store_.close();
     log_info("server", "stopped");
 }

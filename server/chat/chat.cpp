@@ -149,6 +149,8 @@ void ChatArea::on_player_data(Transport& t, Session& s, const PacketReader& p) {
     t.send(s, players_packet(t));
     t.send(s, welcome_packet(welcome_));
     t.send(s, PacketWriter(PACKET_PLAYER_DATA).finish());
+    for (const ChatLine& line : history_)
+        t.send(s, name_and_text(line.packet, line.name, line.text));
     broadcast(t, name_only(PACKET_PLAYER_JOINED, a.character_name), s.connection.id);
     list_changed_ = true;
     log_info("chat", who(s) + " entered");
@@ -163,9 +165,35 @@ void ChatArea::on_disconnect(Transport& t, Session& s) {
 }
 
 void ChatArea::tick(Transport& transport) {
+    if (!history_unsaved_.empty() && transport.now() - history_saved_ms_ >= CHAT_HISTORY_FLUSH_MS) {
+        history_saved_ms_ = transport.now();
+        flush_history();
+    }
     if (!list_changed_) return;
+    const int64_t now = transport.now();
+    if (present_.size() > CHAT_LIST_EVERY_STEP &&
+        now - list_sent_ms_ < int64_t(present_.size()) * CHAT_LIST_MS_PER_PLAYER)
+        return;
     list_changed_ = false;
+    list_sent_ms_ = now;
     if (!present_.empty()) broadcast(transport, players_packet(transport));
+}
+
+// [SECTION] history
+
+void ChatArea::load_history() {
+    std::vector<ChatLine> lines = store_.chat_history(CHAT_HISTORY_LINES);
+    history_.assign(lines.begin(), lines.end());
+    history_unsaved_.clear();
+}
+
+void ChatArea::flush_history() {
+    if (history_unsaved_.empty()) return;
+    // A failed write loses these lines from the store only: the players present have them.
+    if (!store_.add_chat_lines(history_unsaved_, CHAT_HISTORY_LINES))
+        log_warning("chat",
+                    "the store refused " + std::to_string(history_unsaved_.size()) + " history lines");
+    history_unsaved_.clear();
 }
 
 void ChatArea::set_status(Session& session, uint8_t status) {
@@ -291,6 +319,12 @@ void ChatArea::on_general(Transport& t, Session& s, const PacketReader& p) {
     std::string text = clean(trailing(p, 6), CHAT_TEXT_MAX);
     if (blank(text)) return;
     broadcast(t, name_and_text(p.id(), s.account.character_name, text), s.connection.id);
+    ChatLine line{p.id(), s.account.character_name, text};
+    history_.push_back(line);
+    if (history_.size() > CHAT_HISTORY_LINES) history_.pop_front();
+    // Lines older than the newest CHAT_HISTORY_LINES would be trimmed by the store anyway.
+    if (history_unsaved_.size() == CHAT_HISTORY_LINES) history_unsaved_.erase(history_unsaved_.begin());
+    history_unsaved_.push_back(std::move(line));
 }
 
 void ChatArea::on_moderators(Transport& t, Session& s, const PacketReader& p) {

@@ -35,10 +35,19 @@
 //   ("Serveur", reason "Flood").
 // - Names given in requests are matched against the connected players ignoring the case of a to z.
 // - Lists of connected players are sent at most once per game loop step (tick), whatever number of
-//   players joined, left or changed meanwhile; the joining player gets his own at once.
+//   players joined, left or changed meanwhile; the joining player gets his own at once. Past
+//   CHAT_LIST_EVERY_STEP players, at most once per CHAT_LIST_MS_PER_PLAYER ms per player present (half
+//   a second for 250): a list to every player costs the square of their number in bytes (10 MB for
+//   500), and the client only has the whole list to refresh its panel.
+// - History: a player entering gets, after his data, the newest CHAT_HISTORY_LINES messages and
+//   actions of the general channel as the ordinary packets, oldest first (his own among them). They
+//   are kept in memory and in the store; the store gets them in one transaction at most every
+//   CHAT_HISTORY_FLUSH_MS (and at shutdown), so a busy channel costs the game loop one small write a
+//   second rather than one per line.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -58,6 +67,10 @@ inline constexpr int CHAT_FLOOD_KICK_AFTER = 5;
 inline constexpr uint32_t CHAT_PLAYER_ENTRY = 40;
 inline constexpr uint8_t CHAT_STATUS_FREE = 0;    // "Libre"
 inline constexpr uint8_t CHAT_STATUS_PLAYING = 1; // "En jeu"
+inline constexpr size_t CHAT_LIST_EVERY_STEP = 64;
+inline constexpr int64_t CHAT_LIST_MS_PER_PLAYER = 2;
+inline constexpr size_t CHAT_HISTORY_LINES = 20;
+inline constexpr int64_t CHAT_HISTORY_FLUSH_MS = 1000;
 
 // Codes of PACKET_COMMAND_REFUSED.
 enum ChatRefusal : uint32_t {
@@ -98,9 +111,13 @@ class ChatArea {
     void install(Transport& transport, PacketTable& table);
     // Where the PACKET_TABLE_LIST sent with the player's data comes from; a list of no tables until set.
     void set_table_list(TableList source) { table_list_ = std::move(source); }
-    // Sends the list of connected players when it changed since the last step. Called by the game loop
-    // after each transport step.
+    // Sends the list of connected players when it changed since the last step, and writes the new
+    // history lines when their time has come. Called by the game loop after each transport step.
     void tick(Transport& transport);
+    // Reads the history the store kept (at start, once the store is open).
+    void load_history();
+    // Writes the history lines not yet in the store (the tick does it; the Server at shutdown).
+    void flush_history();
     // The player's status in the list (CHAT_STATUS_FREE, CHAT_STATUS_PLAYING); for the tables and match
     // areas. Nothing for a player who is not present.
     void set_status(Session& session, uint8_t status);
@@ -163,6 +180,10 @@ class ChatArea {
     TableList table_list_;
     std::map<uint64_t, Presence> present_; // by connection id, in order of arrival
     bool list_changed_ = false;
+    int64_t list_sent_ms_ = 0;
+    std::deque<ChatLine> history_;          // the newest lines, oldest first
+    std::vector<ChatLine> history_unsaved_; // not in the store yet; never more than CHAT_HISTORY_LINES
+    int64_t history_saved_ms_ = 0;
 };
 
 } // namespace vlm

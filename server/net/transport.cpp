@@ -115,6 +115,7 @@ void Transport::stop() {
     for (auto& [fd, s] : sessions_)
         s.end_connection();
     sessions_.clear();
+    by_id_.clear();
     receive_shared_ = 0;
     client_count_ = 0;
     if (listener_ >= 0) close(listener_);
@@ -161,9 +162,8 @@ void Transport::for_each(const std::function<void(Session&)>& visit) {
 }
 
 Session* Transport::find(uint64_t id) {
-    for (auto& [fd, s] : sessions_)
-        if (s.connection.id == id) return s.connection.drop_reason.empty() ? &s : nullptr;
-    return nullptr;
+    auto it = by_id_.find(id);
+    return it != by_id_.end() && it->second->connection.drop_reason.empty() ? it->second : nullptr;
 }
 
 namespace {
@@ -217,6 +217,7 @@ bool Transport::add_client(int fd, const std::string& address, const std::string
     }
     SessionConnection& c = sessions_[fd].connection;
     c.id = next_id_++;
+    by_id_[c.id] = &sessions_[fd];
     c.fd = fd;
     c.peer = peer;
     c.address = address;
@@ -371,6 +372,7 @@ void Transport::step(int wait_ms) {
         receive_shared_ -= shared_part(c.in.capacity());
         for (const DisconnectHandler& handler : disconnect_handlers_)
             handler(*this, s);
+        by_id_.erase(c.id);
         s.end_connection();
         ++dropped_;
         it = sessions_.erase(it);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "net/packet.h"
@@ -120,6 +121,9 @@ class Transport {
     uint32_t max_clients_ = 256;
     uint64_t next_id_ = 1;
     std::map<int, Session> sessions_; // by descriptor
+    // The same sessions by connection id: the areas reach players by id (every broadcast, every list),
+    // and a walk of sessions_ per lookup made each message to N players cost N x N steps.
+    std::unordered_map<uint64_t, Session*> by_id_;
     TransportLimits limits_;
     size_t receive_shared_ = 0;    // receive buffer bytes past RECEIVE_KEEP, all clients
     std::vector<uint8_t> scratch_; // one recv's bytes before they join a client's buffer

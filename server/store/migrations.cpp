@@ -115,6 +115,14 @@ const StoreMigration migrations[] = {
      "INSERT INTO shop_catalogue (item_id, position, buy_price, sell_price) VALUES"
      "  (315, -3, 450, 0), (316, -2, 700, 0), (317, -1, 1800, 0);"
      "INSERT INTO shop_packs (item_id, cards, least_tier) VALUES (315, 3, 0), (316, 5, 0), (317, 10, 3);"},
+    {"the newest lines of the general channel, for the players who enter",
+     "CREATE TABLE chat_history ("
+     "  id INTEGER PRIMARY KEY,"
+     "  packet INTEGER NOT NULL,"
+     "  name TEXT NOT NULL,"
+     "  text TEXT NOT NULL,"
+     "  said_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))"
+     ");"},
 };
 
 } // namespace

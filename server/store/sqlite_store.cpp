@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -180,8 +181,45 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::close() {
+    stop_checkpoints();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+}
+
+void SqliteStore::checkpoint_beside() {
+    if (!db_ || checkpointer_.joinable()) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        // The loop's connection keeps checkpointing by itself.
+        log_warning("database", "no connection for the checkpoints: the game loop makes them");
+        sqlite3_close(db);
+        return;
+    }
+    // The loop's own connection no longer checkpoints when a commit passes the WAL's threshold.
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    checkpoint_stop_ = false;
+    checkpointer_ = std::thread([this, db] {
+        std::unique_lock<std::mutex> lock(checkpoint_lock_);
+        while (!checkpoint_stop_) {
+            checkpoint_wake_.wait_for(lock, std::chrono::seconds(1));
+            lock.unlock();
+            // PASSIVE: copies what no reader still needs, never blocks the writer.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    });
+}
+
+void SqliteStore::stop_checkpoints() {
+    if (!checkpointer_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(checkpoint_lock_);
+        checkpoint_stop_ = true;
+    }
+    checkpoint_wake_.notify_all();
+    checkpointer_.join();
 }
 
 int SqliteStore::newest_schema_version() {
@@ -208,7 +246,11 @@ bool SqliteStore::open(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    // NORMAL in WAL mode: a commit is safe from a crash of the server without waiting for the disk; a
+    // power cut may lose the last second of commits (synced at each checkpoint), never corrupt them.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", nullptr,
+                 nullptr, nullptr);
+    path_ = path;
     int version = schema_version(), newest = newest_schema_version();
     if (version < 0 || version > newest) {
         error = path + " has schema version " + std::to_string(version) + ", newer than this server knows (" +
@@ -749,6 +791,34 @@ bool SqliteStore::record_match(const MatchRecord& record) {
         }
     }
     return t.commit();
+}
+
+// [SECTION] chat history
+
+bool SqliteStore::add_chat_lines(const std::vector<ChatLine>& lines, size_t keep) {
+    if (!db_) return false;
+    Transaction t(db_);
+    if (!t.open) return false;
+    for (const ChatLine& line : lines) {
+        Statement st(db_, "INSERT INTO chat_history (packet, name, text) VALUES (?, ?, ?)");
+        st.integer(1, line.packet).text(2, line.name).text(3, line.text);
+        if (!st.done()) return false;
+    }
+    Statement trim(db_, "DELETE FROM chat_history WHERE id <= (SELECT MAX(id) FROM chat_history) - ?");
+    trim.integer(1, int64_t(keep));
+    if (!trim.done()) return false;
+    return t.commit();
+}
+
+std::vector<ChatLine> SqliteStore::chat_history(size_t count) {
+    std::vector<ChatLine> out;
+    if (!db_) return out;
+    Statement st(db_, "SELECT packet, name, text FROM (SELECT id, packet, name, text FROM chat_history "
+                      "ORDER BY id DESC LIMIT ?) ORDER BY id");
+    st.integer(1, int64_t(count));
+    while (st.row())
+        out.push_back({uint16_t(st.column(0)), st.column_text(1), st.column_text(2)});
+    return out;
 }
 
 } // namespace vlm

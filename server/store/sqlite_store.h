@@ -4,8 +4,11 @@
 // Opened by the Server at start; used by the game server on its own thread only.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@ class SqliteStore final : public Store {
     static int newest_schema_version();
     // True when this open created the file's schema from nothing (a fresh data folder).
     bool fresh() const { return fresh_; }
+    // Moves the WAL checkpoints (the only writes that wait on the disk: commits do not sync in WAL
+    // mode with synchronous=NORMAL) to a thread of their own with its own connection, once a second,
+    // so that the game loop never waits for them. After open(); close() stops the thread.
+    void checkpoint_beside();
 
     bool create_account(const std::string& identifier, const std::string& password) override;
     StoreResult create_account_with_character(const std::string& identifier, const std::string& password,
@@ -68,14 +75,23 @@ class SqliteStore final : public Store {
     bool host_banned(const std::string& address) override;
     std::string password_hash(const std::string& identifier) override;
     bool record_match(const MatchRecord& record) override;
+    bool add_chat_lines(const std::vector<ChatLine>& lines, size_t keep) override;
+    std::vector<ChatLine> chat_history(size_t count) override;
 
   private:
     int64_t insert_account(const std::string& identifier, const std::string& password);
     bool insert_cards(int64_t character_id, const std::vector<CardCopy>& cards);
     StoreResult insert_character(int64_t account_id, const std::string& name, const CharacterKit& kit);
 
+    void stop_checkpoints();
+
     sqlite3* db_ = nullptr;
     bool fresh_ = false;
+    std::string path_;
+    std::thread checkpointer_;
+    std::mutex checkpoint_lock_;
+    std::condition_variable checkpoint_wake_;
+    bool checkpoint_stop_ = false;
 };
 
 } // namespace vlm

@@ -156,6 +156,13 @@ struct MatchRecord {
     std::vector<MatchCardMove> cards;
 };
 
+// [SECTION] chat history
+// One line of the general channel as its readers got it: a message (0x3100) or an action (0x3101).
+struct ChatLine {
+    uint16_t packet = 0;
+    std::string name, text;
+};
+
 enum class StoreResult {
     Done,
     NoAccount,   // no account with that identifier (or id)
@@ -266,6 +273,12 @@ class Store {
     // change hands) in one transaction: all of it or nothing, so that a crash never duplicates or
     // loses a card. A move whose copy is no longer `from`'s is left out (the copy went meanwhile).
     virtual bool record_match(const MatchRecord& record) = 0;
+
+    // [SECTION] chat history
+    // Appends the lines in one transaction and keeps only the newest `keep` of all.
+    virtual bool add_chat_lines(const std::vector<ChatLine>& lines, size_t keep) = 0;
+    // The newest `count` lines, oldest first.
+    virtual std::vector<ChatLine> chat_history(size_t count) = 0;
 };
 
 } // namespace vlm

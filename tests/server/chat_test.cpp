@@ -49,6 +49,10 @@ struct ChatServer {
     std::unique_ptr<Server> server;
     ChatServer() {
         log_set_level(LogLevel::Warning);
+        start();
+    }
+    ~ChatServer() { server->shutdown(); }
+    void start() {
         ServerConfig c;
         c.http_port = 0;
         c.game_port = 0;
@@ -61,7 +65,12 @@ struct ChatServer {
         std::string error;
         EXPECT_TRUE(server->start(error)) << error;
     }
-    ~ChatServer() { server->shutdown(); }
+    // A new server on the same data folder, as after a stop and a start.
+    void restart() {
+        server->shutdown();
+        server.reset();
+        start();
+    }
     Store& store() { return server->store(); }
     void step() { server->step(2); }
     // An account "<name>-acc" (password "secret") with one character `name` at `level`, holding the
@@ -309,6 +318,44 @@ TEST(ServerChat, RequestsOutOfTurnEndTheConnection) {
 }
 
 // [SECTION] channels, absence, presence
+
+TEST(ServerChat, EnteringPlayersGetTheNewestGeneralLinesInOrderAlsoAfterARestart) {
+    ChatServer s;
+    s.add_player("Bob", 0);
+    s.add_player("Carla", 0);
+    {
+        Player a(s);
+        ASSERT_TRUE(a.join("demo", "demo-pass"));
+        for (int i = 0; i < 25; ++i) {
+            s.now_ms += CHAT_FLOOD_REFILL_MS; // within the flood limit
+            a.say(i % 5 == 4 ? PACKET_GENERAL_EMOTE : PACKET_GENERAL_SAY, "ligne " + std::to_string(i));
+            EXPECT_TRUE(a.others(3).empty()) << i; // nothing refused (the message arrives at its time)
+        }
+    }
+    std::vector<std::string> expected;
+    for (int i = 5; i < 25; ++i)
+        expected.push_back(std::string(i % 5 == 4 ? "*" : ":") + "Aldric ligne " + std::to_string(i));
+    auto history = [&](const std::string& account) {
+        Player p(s);
+        std::vector<std::string> lines;
+        if (!p.join(account, "secret")) return lines;
+        for (int i = 0; i < 30; ++i) {
+            s.step();
+            p.receive();
+            while (std::optional<Bytes> packet = p.take()) {
+                PacketReader r = read(*packet);
+                if (r.id() == PACKET_GENERAL_SAY || r.id() == PACKET_GENERAL_EMOTE)
+                    lines.push_back(std::string(r.id() == PACKET_GENERAL_EMOTE ? "*" : ":") + r.text(6, 32) +
+                                    " " + r.text(38, r.length() - 38));
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(history("Bob-acc"), expected);
+    s.restart();
+    EXPECT_EQ(history("Carla-acc"), expected);
+    EXPECT_EQ(s.store().chat_history(100).size(), CHAT_HISTORY_LINES); // the store keeps no more
+}
 
 TEST(ServerChat, MessagesReachTheOthersWithTheSessionsNameAndNotTheAuthor) {
     ChatServer s;

@@ -94,6 +94,10 @@ class ForwardingStore : public Store {
         return inner->add_money(character, amount);
     }
     bool record_match(const MatchRecord& record) override { return inner->record_match(record); }
+    bool add_chat_lines(const std::vector<ChatLine>& lines, size_t keep) override {
+        return inner->add_chat_lines(lines, keep);
+    }
+    std::vector<ChatLine> chat_history(size_t count) override { return inner->chat_history(count); }
 };
 
 // An Argon2id hash of `password` with the smallest work factors: a real hash that checks in
