@@ -411,8 +411,7 @@ void send_choice() {
     for (uint16_t p : s.choice_list)
         if (valid(p)) picks.push_back(p); // a place the choice could not fill is never sent
     const uint32_t n = uint32_t(picks.size());
-    network_wfifow(WIRE_ID_OFFSET, PACKET_END_CHOICE);
-    network_wfifol(WIRE_LENGTH_OFFSET, 2 * n + 1);
+    network_wfifohead(PACKET_END_CHOICE, WIRE_HEADER_SIZE + 2 * n + 1);
     network_wfifob(WIRE_HEADER_SIZE, uint8_t(n));
     for (uint32_t i = 0; i < n; i++) {
         network_wfifob(CHOICE_ENTRY + 2 * i, s.row_seats[row_of(picks[i])]);

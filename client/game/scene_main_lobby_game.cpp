@@ -263,16 +263,14 @@ void marker_to(int32_t x, int32_t y, int32_t speed, uint8_t tag) {
 // [SECTION] Requests ----------------------------------------------------------------------------------
 
 void send_place(uint32_t id, uint8_t cell) {
-    network_wfifow(0, PACKET_MATCH_PLACE);
-    network_wfifol(2, 5);
+    network_wfifohead(PACKET_MATCH_PLACE, WIRE_HEADER_SIZE + 5);
     network_wfifol(6, id);
     network_wfifob(10, cell);
     network_wfifoset(11);
 }
 
 void send_target(uint8_t cell) {
-    network_wfifow(0, PACKET_MATCH_TARGET);
-    network_wfifol(2, 1);
+    network_wfifohead(PACKET_MATCH_TARGET, WIRE_HEADER_SIZE + 1);
     network_wfifob(6, cell);
     network_wfifoset(7);
 }

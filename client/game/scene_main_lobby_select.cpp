@@ -169,8 +169,7 @@ void confirm() {
     const int32_t room = pinfos_room_index(s.table);
     const bool several = room >= 0 && pinfos_rooms[size_t(room)].players > 2;
     open_box(several ? TEXT_WAIT_MANY : TEXT_WAIT_ONE, DIALOGS_MESSAGE_NO_BUTTON);
-    network_wfifow(WIRE_ID_OFFSET, PACKET_MATCH_SETUP);
-    network_wfifol(WIRE_LENGTH_OFFSET, SETUP_PAYLOAD);
+    network_wfifohead(PACKET_MATCH_SETUP, WIRE_HEADER_SIZE + SETUP_PAYLOAD);
     for (int32_t i = 0; i < SELECT_CHOSEN; i++) {
         const size_t copy = size_t(s.chosen_cards[i]);
         network_wfifol(WIRE_HEADER_SIZE + 4 * uint32_t(i),

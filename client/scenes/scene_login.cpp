@@ -139,12 +139,6 @@ void handshake_lost() {
     if (s_login.state == LOGIN_HANDSHAKE || s_login.state == LOGIN_IDENTIFYING) refuse(TEXT_NO_SERVER);
 }
 
-// Starts a packet of `total` bytes: its id and its payload length.
-void start_packet(uint16_t id, uint32_t total) {
-    network_wfifow(WIRE_ID_OFFSET, id);
-    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
-}
-
 void open_box(int32_t code, const std::string& title, const std::string& text, uint8_t kind) {
     s_login.box_code = code;
     s_login.box_text = text;
@@ -261,7 +255,7 @@ void avatar_pass(int32_t from) {
         if (avatar_needs_download(c.avatar_number, c.avatar_key)) {
             s_login.pass_slot = i;
             s_login.avatar_requests++;
-            start_packet(PACKET_CHARACTER_AVATAR, 7);
+            network_wfifohead(PACKET_CHARACTER_AVATAR, 7);
             network_wfifob(6, uint8_t(i + 1));
             network_wfifoset(7);
             return;
@@ -298,7 +292,7 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
             s_login.state = LOGIN_WAITING;
             set_status("V\xE9rification de l'\xE9tat du personnage ...");
             draw_now();
-            start_packet(PACKET_CHARACTER_CHOICE, 7);
+            network_wfifohead(PACKET_CHARACTER_CHOICE, 7);
             network_wfifob(6, uint8_t(s_login.highlighted + 1));
             network_wfifoset(7);
         } else {
@@ -409,7 +403,7 @@ void on_challenge(uint32_t length) {
     if (length > 6) network_rfifostr(6, std::min(length - 6, NETWORK_MAX_TEXT_READ), challenge);
     // The answer field holds 9 characters and its zero; a longer challenge cannot be answered whole.
     std::string answer = network_scramble(challenge.substr(0, CHALLENGE_FIELD - 1));
-    start_packet(PACKET_CHALLENGE_ANSWER, 18);
+    network_wfifohead(PACKET_CHALLENGE_ANSWER, 18);
     for (uint32_t i = 0; i < CHALLENGE_FIELD; i++)
         network_wfifob(6 + i, i < answer.size() && i < CHALLENGE_FIELD - 1 ? uint8_t(answer[i]) : 0);
     network_wfifow(16, PROTOCOL_VERSION);
@@ -425,7 +419,7 @@ void put_text(uint32_t offset, const std::string& text) {
 void on_credentials_request() {
     if (s_login.state != LOGIN_HANDSHAKE) return;
     s_login.state = LOGIN_IDENTIFYING;
-    start_packet(PACKET_LOGIN, 70);
+    network_wfifohead(PACKET_LOGIN, 70);
     put_text(6, dialogs_loginbox_identifier(s_login.form));
     put_text(38, dialogs_loginbox_password(s_login.form));
     network_wfifoset(70);
@@ -440,7 +434,7 @@ void on_login_accepted() {
     set_gauge(0);
     userinterface_show(s_login.gauge.h);
     network_set_lostfunc(connection_lost);
-    start_packet(PACKET_CHARACTER_LIST, 6);
+    network_wfifohead(PACKET_CHARACTER_LIST, 6);
     network_wfifoset(6);
 }
 

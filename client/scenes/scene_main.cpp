@@ -169,8 +169,7 @@ void create() {
     }
     m.created = true;
 
-    network_wfifow(WIRE_ID_OFFSET, PACKET_PLAYER_DATA);
-    network_wfifol(WIRE_LENGTH_OFFSET, 0);
+    network_wfifohead(PACKET_PLAYER_DATA, WIRE_HEADER_SIZE);
     network_wfifoset(WIRE_HEADER_SIZE);
 }
 

@@ -647,7 +647,7 @@ void chat_show_welcome() {
 void chat_away_button() {
     if (!s_chat.created) return;
     if (pinfos_away) {
-        chat_start_packet(PACKET_PLAYER_AWAY, WIRE_HEADER_SIZE);
+        network_wfifohead(PACKET_PLAYER_AWAY, WIRE_HEADER_SIZE);
         network_wfifoset(WIRE_HEADER_SIZE);
         return;
     }

@@ -55,7 +55,7 @@ void send_kick(const TStringArray& args) {
     // A conversation always sends the form with a reason, empty when none was typed.
     bool with_reason = s_typing.channel == CHAT_CHANNEL_PRIVATE || args.size() >= 2;
     if (!with_reason) {
-        chat_start_packet(PACKET_KICK, 39);
+        network_wfifohead(PACKET_KICK, 39);
         network_wfifob(6, 0);
         chat_put_name(7, name);
         network_wfifoset(39);
@@ -63,7 +63,7 @@ void send_kick(const TStringArray& args) {
     }
     std::string reason = commands_join(args, 1);
     uint32_t total = 39 + uint32_t(reason.size()) + 1;
-    chat_start_packet(PACKET_KICK, total);
+    network_wfifohead(PACKET_KICK, total);
     network_wfifob(6, 1);
     chat_put_name(7, name);
     network_wfifostr(39, reason);
@@ -77,7 +77,7 @@ void send_ban(uint16_t id, const TStringArray& args) {
     bool account = utils_upper(args[kind_first ? 0 : 1]) == "ACCOUNT";
     std::string reason = id == PACKET_BAN_ADD ? commands_join(args, 2) : "";
     uint32_t total = id == PACKET_BAN_ADD ? 39 + uint32_t(reason.size()) + 1 : 39;
-    chat_start_packet(id, total);
+    network_wfifohead(id, total);
     chat_put_name(6, name);
     network_wfifob(38, account ? 1 : 0);
     if (id == PACKET_BAN_ADD) network_wfifostr(39, reason);

@@ -66,8 +66,6 @@ const std::string& chat_own_name();
 void chat_play(int32_t effect);
 
 // [SECTION] scene_main_chat_packets.cpp
-// Starts a packet of `total` bytes (id and payload length).
-void chat_start_packet(uint16_t id, uint32_t total);
 // A name in its 32-byte field.
 void chat_put_name(uint32_t offset, const std::string& name);
 // Sends `id` with a name field at 6 when `name` is given, then `text` and its zero.

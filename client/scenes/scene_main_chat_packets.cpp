@@ -157,7 +157,7 @@ void on_player_info() {
     info.reason = text_at(96, REASON_FIELD);
     if (avatar_needs_download(avatar, key)) {
         dialogs_playerinfo_no_avatar(s_chat.info);
-        chat_start_packet(PACKET_PLAYER_AVATAR, WIRE_HEADER_SIZE + 4);
+        network_wfifohead(PACKET_PLAYER_AVATAR, WIRE_HEADER_SIZE + 4);
         network_wfifol(6, avatar);
         network_wfifoset(WIRE_HEADER_SIZE + 4);
     } else {
@@ -226,11 +226,6 @@ void on_new_deck() {
 
 } // namespace
 
-void chat_start_packet(uint16_t id, uint32_t total) {
-    network_wfifow(WIRE_ID_OFFSET, id);
-    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
-}
-
 void chat_put_name(uint32_t offset, const std::string& name) {
     for (uint32_t i = 0; i < CHAT_NAME_FIELD; i++)
         network_wfifob(offset + i, i < name.size() && i < CHAT_NAME_FIELD - 1 ? uint8_t(name[i]) : 0);
@@ -239,14 +234,14 @@ void chat_put_name(uint32_t offset, const std::string& name) {
 void chat_send_text(uint16_t id, const std::string* name, const std::string& text) {
     uint32_t at = name ? WIRE_HEADER_SIZE + CHAT_NAME_FIELD : WIRE_HEADER_SIZE;
     uint32_t total = at + uint32_t(text.size()) + 1;
-    chat_start_packet(id, total);
+    network_wfifohead(id, total);
     if (name) chat_put_name(WIRE_HEADER_SIZE, *name);
     network_wfifostr(at, text);
     network_wfifoset(total);
 }
 
 void chat_send_name(uint16_t id, const std::string& name) {
-    chat_start_packet(id, WIRE_HEADER_SIZE + CHAT_NAME_FIELD);
+    network_wfifohead(id, WIRE_HEADER_SIZE + CHAT_NAME_FIELD);
     chat_put_name(WIRE_HEADER_SIZE, name);
     network_wfifoset(WIRE_HEADER_SIZE + CHAT_NAME_FIELD);
 }

@@ -399,11 +399,6 @@ std::string menu_wrap(const std::string& text, int32_t width) {
     return out;
 }
 
-void menu_start_packet(uint16_t id, uint32_t total) {
-    network_wfifow(WIRE_ID_OFFSET, id);
-    network_wfifol(WIRE_LENGTH_OFFSET, total - WIRE_HEADER_SIZE);
-}
-
 // [SECTION] The view's interface
 
 void menu_packet(uint16_t id, uint32_t length) {
@@ -509,6 +504,15 @@ void menu_entry_point(int32_t k, int32_t& x, int32_t& y) {
 void menu_close_point(int32_t& x, int32_t& y) {
     x = MENU_X + MENU_W - 35 + SKIN_CLOSE_BOX.w / 2;
     y = MENU_Y + 12 + SKIN_CLOSE_BOX.h / 2;
+}
+
+void menu_move_pointer(c_userinterface_animimage& pointer, int32_t x, int32_t y, bool animated) {
+    if (!animated) {
+        userinterface_animimage_move(pointer, x, y);
+        return;
+    }
+    userinterface_move_animated(pointer.h, pointer.x, pointer.y, x, y, 70, 45, MENU_POINTER_SPEED);
+    pointer.x = x, pointer.y = y;
 }
 
 void menu_tab_point(int32_t count, int32_t tab, int32_t& x, int32_t& y) {

@@ -85,7 +85,7 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
             menu_cards_answer(ANSWER_REFUSED);
             return;
         }
-        menu_start_packet(PACKET_CARD_DISCARD, 10);
+        network_wfifohead(PACKET_CARD_DISCARD, 10);
         network_wfifol(6, s_cards.uid);
         network_wfifoset(10);
     } else if (box == BOX_INFO) {

@@ -17,6 +17,7 @@ constexpr int32_t MENU_CARDS_GROUP = 321, MENU_ITEMS_GROUP = 322, MENU_SKILLS_GR
                   MENU_OPTIONS_GROUP = 324;
 // The sub-menus' message boxes hold the modal layer, so the menu and the sub-menu behind wait.
 constexpr uint8_t MENU_BOX_LAYER = 2;
+constexpr int32_t MENU_POINTER_SPEED = 80; // the sub-menus' row pointers glide at this speed
 constexpr uint32_t MENU_WHITE = 0xFFFFFF, MENU_GREY = 0x606060;
 
 // Plays a sound effect and keeps it in the list the tests read.
@@ -28,10 +29,10 @@ void menu_open_box(c_dialogs_messagebox& box, const std::string& title, const st
 void menu_close_box(c_dialogs_messagebox& box);
 // A text cut into lines no wider than `width` pixels in the normal font (descriptions).
 std::string menu_wrap(const std::string& text, int32_t width);
+// Moves a sub-menu's 70x45 pointer to (x, y), gliding or at once.
+void menu_move_pointer(c_userinterface_animimage& pointer, int32_t x, int32_t y, bool animated);
 // Where tab t (from 1) of a header menu of `count` tabs takes the press.
 void menu_tab_point(int32_t count, int32_t tab, int32_t& x, int32_t& y);
-// Starts a request of `total` bytes (header included) with the network write primitives.
-void menu_start_packet(uint16_t id, uint32_t total);
 
 struct c_dialogs_cardsgrid;
 // Where a grid's cell of card type `type` is on the screen (its centre).

@@ -28,7 +28,6 @@ constexpr int32_t ROWS = 20;
 constexpr uint8_t ANSWER_REFUSED = 3; // also the client's own answer while a new deck waits
 constexpr uint8_t OVERLAY_ALPHA = 128;
 constexpr int32_t OVERLAY_STEP = 32;
-constexpr int32_t POINTER_SPEED = 80;
 constexpr int32_t CHOICE_GRID_X = 25, CHOICE_GRID_Y = 95, CHOICE_VIEWER_X = 351, CHOICE_VIEWER_Y = 150;
 constexpr int32_t CHOICE_CLOSE_X = 598, CHOICE_CLOSE_Y = 104;
 constexpr int32_t COUNT_RIGHT = 245; // the count's right edge, from the row's x
@@ -133,15 +132,8 @@ void set_description() {
 }
 
 void move_pointer(bool animated) {
-    s_items_state& m = s_items;
-    const int32_t r = m.item_row;
-    const int32_t x = r % 2 == 0 ? 273 : -4, y = 137 + 30 * ((r - 1) / 2);
-    if (!animated) {
-        userinterface_animimage_move(m.pointer, x, y);
-        return;
-    }
-    userinterface_move_animated(m.pointer.h, m.pointer.x, m.pointer.y, x, y, 70, 45, POINTER_SPEED);
-    m.pointer.x = x, m.pointer.y = y;
+    const int32_t r = s_items.item_row;
+    menu_move_pointer(s_items.pointer, r % 2 == 0 ? 273 : -4, 137 + 30 * ((r - 1) / 2), animated);
 }
 
 // The rows, the selection, the pointer, the bar and the description from the list as it stands.
@@ -319,7 +311,7 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
             menu_items_answer(ANSWER_REFUSED);
             return;
         }
-        menu_start_packet(PACKET_ITEM_USE, 12);
+        network_wfifohead(PACKET_ITEM_USE, 12);
         network_wfifow(6, m.item);
         network_wfifol(8, m.uid);
         network_wfifoset(12);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int32_t ROWS = 8, CHOICE_ROWS = 6;
-constexpr int32_t POINTER_SPEED = 80;
 constexpr uint8_t VOLUME_STEP = 10, VOLUME_MAX = 100;
 // Events of the rows (group 20, the row number as parameter).
 enum : uint8_t { ROW_POINTED = 205, ROW_FIRST = 220, ROW_SECOND = 221, ROW_LESS = 222, ROW_MORE = 223 };
@@ -137,9 +136,7 @@ void row_event(uint8_t code, int32_t n) {
         if (n == m.options_row) return;
         m.options_row = uint8_t(n);
         menu_play(2);
-        userinterface_move_animated(m.pointer.h, m.pointer.x, m.pointer.y, -23, 94 + 34 * (n - 1), 70, 45,
-                                    POINTER_SPEED);
-        m.pointer.x = -23, m.pointer.y = 94 + 34 * (n - 1);
+        menu_move_pointer(m.pointer, -23, 94 + 34 * (n - 1), true);
         break;
     case ROW_FIRST:
     case ROW_SECOND:

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t ROWS = 13;                           // the longer tab
 constexpr int32_t PASSIVE_ROWS = 11, ACTIVE_ROWS = 13; // skill definitions 1-11 and 12-24
-constexpr int32_t POINTER_SPEED = 80;
 constexpr int32_t COST_DX = 200, MARK_DX = 225;
 constexpr int32_t DESCRIPTION_W = 365;
 
@@ -114,15 +113,8 @@ void set_details() {
 }
 
 void move_pointer(bool animated) {
-    s_skills_state& m = s_skills;
-    const int32_t r = m.skill_row;
-    const int32_t x = r % 2 == 0 ? 273 : -4, y = 230 + 30 * ((r - 1) / 2);
-    if (!animated) {
-        userinterface_animimage_move(m.pointer, x, y);
-        return;
-    }
-    userinterface_move_animated(m.pointer.h, m.pointer.x, m.pointer.y, x, y, 70, 45, POINTER_SPEED);
-    m.pointer.x = x, m.pointer.y = y;
+    const int32_t r = s_skills.skill_row;
+    menu_move_pointer(s_skills.pointer, r % 2 == 0 ? 273 : -4, 230 + 30 * ((r - 1) / 2), animated);
 }
 
 // Every row of the shown tab from the player's skills and stones (shown: the sub-menu is open).
@@ -230,7 +222,7 @@ void box_proc(uint8_t group, uint8_t code, int32_t, intptr_t) {
         menu_open_box(m.box, "Information", "Activation de la comp\xE9tence ...", DIALOGS_MESSAGE_NO_BUTTON,
                       4, true);
     } else if (box == BOX_PROGRESS && code == DIALOGS_ANIMATION_END) {
-        menu_start_packet(PACKET_SKILL_SWITCH, 9);
+        network_wfifohead(PACKET_SKILL_SWITCH, 9);
         network_wfifow(6, m.skill_id);
         network_wfifob(8, m.switch_on);
         network_wfifoset(9);

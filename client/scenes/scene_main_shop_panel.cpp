@@ -244,8 +244,7 @@ void send_when_shown(s_shop_panel& p) {
     if (p.state != SHOP_STATE_PENDING || p.sent || !p.box.d.open || p.box.d.zoom >= 0) return;
     p.sent = true;
     p.card_count = 0; // only the cards this request brings are presented
-    network_wfifow(0, p.kind == SHOP_PANEL_BUY ? PACKET_SHOP_BUY : PACKET_SHOP_SELL);
-    network_wfifol(2, 3);
+    network_wfifohead(p.kind == SHOP_PANEL_BUY ? PACKET_SHOP_BUY : PACKET_SHOP_SELL, WIRE_HEADER_SIZE + 3);
     network_wfifow(6, p.asked);
     network_wfifob(8, 1);
     network_wfifoset(9);
