@@ -29,6 +29,8 @@
 #include "client/game/scene_main_lobby.h"
 #include "client/game/scene_main_lobby_game.h"
 #include "client/harness/harness.h"
+#include "client/harness/match_play.h"
+#include "common/wire/packets.h"
 #include "client/resources/definitions.h"
 #include "client/resources/player_infos.h"
 #include "client/scenes/scene_login.h"
@@ -216,48 +218,18 @@ void match_scene(uint8_t message) {
     }
 }
 
-void feed(uint16_t id, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> p = {uint8_t(id), uint8_t(id >> 8), uint8_t(payload.size()), 0, 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
-    game_receive(id, p.data(), uint32_t(p.size()));
-}
-
 // Four players on the 5x5 board: the set-up, then every placement the others' clients would see, one
 // card on each cell, each drawn from a different definition.
 bool match(const std::string& game_dir) {
     if (!harness_start(game_dir)) return false;
-    definitions_load_cards();
-    definitions_load_skills();
-    pinfos_free();
-    for (uint32_t k = 0; k < 5; k++) {
-        s_pinfos_card c;
-        c.uid = 900 + k;
-        c.card_number = uint8_t(20 + k);
-        c.stats[0] = 9, c.stats[1] = 16, c.stats[2] = 4, c.stats[3] = 7;
-        c.arrows[0] = c.arrows[3] = 1;
-        pinfos_cards.push_back(c);
-    }
-    s_pinfos_room room;
-    room.number = 0;
-    const char* names[4] = {"Moi", "Brunehilde", "Corentin", "Ysolde"};
-    for (int s = 0; s < 4; s++)
-        room.seats[s].name = names[s];
-    pinfos_rooms.push_back(room);
-    my_colour = 1;
+    match_play_four_players(0);
     scenes_switch(scenes_register(match_scene), true);
     harness_step(2);
-    // Kind 1 (5x5), seat 1 starts, three opponents, no blocked cell, 30 s, no teams, the hand, the
-    // opponents' seats.
-    std::vector<uint8_t> setup = {1, 1, 3, 0, 30, 0, 0, 0, 0};
-    for (uint32_t k = 0; k < 5; k++)
-        for (int i = 0; i < 4; i++)
-            setup.push_back(uint8_t((900 + k) >> (8 * i)));
-    setup.insert(setup.end(), {1, 2, 3});
-    feed(0x7100, setup);
-    harness_step(300); // the opening
+    match_play_feed_setup(1);
     for (uint8_t cell = 0; cell < 25; cell++) {
         const uint8_t seat = uint8_t(1 + cell % 3);
-        feed(0x7210, {cell, seat, uint8_t(1 + cell * 4), 9, 16, 4, 7, 0, 1, 0, 1, 0, 1, 0, 1, 0});
+        match_play_feed(PACKET_MATCH_PLACE,
+                        {cell, seat, uint8_t(1 + cell * 4), 9, 16, 4, 7, 0, 1, 0, 1, 0, 1, 0, 1, 0});
         harness_step(8);
     }
     harness_step(200);

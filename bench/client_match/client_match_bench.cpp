@@ -13,6 +13,7 @@
 #include "client/game/scene_main_lobby_game.h"
 #include "client/game/table_chat.h"
 #include "client/harness/harness.h"
+#include "client/harness/match_play.h"
 #include "client/resources/definitions.h"
 #include "client/resources/player_infos.h"
 #include "client/ui/controls.h"
@@ -57,12 +58,6 @@ void scene_proc(uint8_t message) {
     }
 }
 
-void feed(uint16_t id, std::vector<uint8_t> payload) {
-    std::vector<uint8_t> p = {uint8_t(id), uint8_t(id >> 8), uint8_t(payload.size()), 0, 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
-    game_receive(id, p.data(), uint32_t(p.size()));
-}
-
 // A four-player 5x5 match with every cell taken and every effect started.
 void busy_board() {
     s_match_state& m = game_state();
@@ -97,33 +92,10 @@ bool start() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!harness_start(VLM_BENCH_GAME_DIR)) return false;
-    definitions_load_cards();
-    definitions_load_skills();
-    pinfos_free();
-    for (uint32_t k = 0; k < 5; k++) {
-        s_pinfos_card c;
-        c.uid = 900 + k;
-        c.card_number = uint8_t(20 + k);
-        c.stats[0] = 9, c.stats[1] = 16, c.stats[2] = 4, c.stats[3] = 7;
-        c.arrows[0] = c.arrows[3] = c.arrows[6] = 1;
-        pinfos_cards.push_back(c);
-    }
-    s_pinfos_room room;
-    room.number = TABLE;
-    const char* names[4] = {"Moi", "Brunehilde", "Corentin", "Ysolde"};
-    for (int s = 0; s < 4; s++)
-        room.seats[s].name = names[s];
-    pinfos_rooms.push_back(room);
-    my_colour = 1;
+    match_play_four_players(TABLE);
     scenes_switch(scenes_register(scene_proc), true);
     harness_step(2);
-    std::vector<uint8_t> setup = {1, 0, 3, 0, 30, 0, 1, 2, 3};
-    for (uint32_t k = 0; k < 5; k++)
-        for (int i = 0; i < 4; i++)
-            setup.push_back(uint8_t((900 + k) >> (8 * i)));
-    setup.insert(setup.end(), {1, 2, 3});
-    feed(0x7100, setup);
-    harness_step(300); // the opening
+    match_play_feed_setup(0);
     for (int i = 0; i < 5; i++)
         gamestuff_chat_add(s_chat, 0, "Brunehilde : une ligne de la table pour remplir le panneau", false);
     gamestuff_chat_expand(s_chat, true);

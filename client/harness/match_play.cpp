@@ -5,6 +5,9 @@
 #include "client/game/scene_main_lobby_end.h"
 #include "client/game/scene_main_lobby_game.h"
 #include "client/harness/harness.h"
+#include "client/resources/definitions.h"
+#include "client/resources/player_infos.h"
+#include "common/wire/packets.h"
 
 namespace {
 
@@ -66,4 +69,43 @@ int32_t match_take_winnings() {
     end_box_button_point(false, x, y);
     point_and_click(x, y);
     return clicked;
+}
+
+void match_play_four_players(uint16_t table) {
+    definitions_load_cards();
+    definitions_load_skills();
+    pinfos_free();
+    for (uint32_t k = 0; k < 5; k++) {
+        s_pinfos_card c;
+        c.uid = 900 + k;
+        c.card_number = uint8_t(20 + k);
+        c.stats[0] = 9, c.stats[1] = 16, c.stats[2] = 4, c.stats[3] = 7;
+        c.arrows[0] = c.arrows[3] = c.arrows[6] = 1;
+        pinfos_cards.push_back(c);
+    }
+    s_pinfos_room room;
+    room.number = table;
+    const char* names[4] = {"Moi", "Brunehilde", "Corentin", "Ysolde"};
+    for (int s = 0; s < 4; s++)
+        room.seats[s].name = names[s];
+    pinfos_rooms.push_back(room);
+    my_colour = 1;
+}
+
+void match_play_feed(uint16_t id, const std::vector<uint8_t>& payload) {
+    const uint32_t n = uint32_t(payload.size());
+    std::vector<uint8_t> p = {uint8_t(id),     uint8_t(id >> 8), uint8_t(n),
+                              uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    p.insert(p.end(), payload.begin(), payload.end());
+    game_receive(id, p.data(), uint32_t(p.size()));
+}
+
+void match_play_feed_setup(uint8_t starting) {
+    std::vector<uint8_t> setup = {1, starting, 3, 0, 30, 0, 0, 0, 0};
+    for (uint32_t k = 0; k < 5; k++)
+        for (int i = 0; i < 4; i++)
+            setup.push_back(uint8_t((900 + k) >> (8 * i)));
+    setup.insert(setup.end(), {1, 2, 3});
+    match_play_feed(PACKET_MATCH_SETUP, setup);
+    harness_step(300); // the opening
 }
